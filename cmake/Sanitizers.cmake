@@ -1,0 +1,18 @@
+# MOVANTA_SANITIZER=address  -> AddressSanitizer + UndefinedBehaviorSanitizer
+# MOVANTA_SANITIZER=thread   -> ThreadSanitizer
+# Applied to every target of the build, JUCE included, so reports cover the framework calls too.
+set(MOVANTA_SANITIZER "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread' (TSan)")
+set_property(CACHE MOVANTA_SANITIZER PROPERTY STRINGS "" address thread)
+
+if(MOVANTA_SANITIZER STREQUAL "address")
+    set(movanta_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(MOVANTA_SANITIZER STREQUAL "thread")
+    set(movanta_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(MOVANTA_SANITIZER)
+    message(FATAL_ERROR "Unknown MOVANTA_SANITIZER '${MOVANTA_SANITIZER}'")
+endif()
+
+if(movanta_sanitizer_flags)
+    add_compile_options(${movanta_sanitizer_flags})
+    add_link_options(${movanta_sanitizer_flags})
+endif()

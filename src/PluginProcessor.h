@@ -1,0 +1,138 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "dsp/Biquad.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// The processor the host talks to: parameters, the five persisted editor settings, the engine's
+// running state and the readouts it publishes. Members are public because the editor, the tests
+// and the offline renderer reach them directly by name; the engine's thread rules are noted below.
+class MovantaAudioProcessor : public juce::AudioProcessor
+{
+public:
+    using Biquad = movanta::dsp::Biquad;
+
+    MovantaAudioProcessor();
+    ~MovantaAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    static juce::String formatMicDistanceText (float normalisedValue, int units);
+    static juce::String formatMicRotationText (float normalisedValue);
+    static juce::String formatTimecode (float seconds);
+
+    // Engine steps, audio thread only (and prepareToPlay, which never runs alongside a block).
+    void resetMotionState();
+    void triggerMotion();
+    void buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double pathMetres,
+                              double temperatureCelsius, double humidityPercent, double airEqMix);
+    static double smoothedAttenuationDb (double frequencyHz, double pathMetres,
+                                         double temperatureCelsius, double humidityPercent);
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Air absorption: two banks so that a rebuilt one can fade in over the one playing.
+    std::array<Biquad, 32> absorptionBankA {};
+    std::array<Biquad, 32> absorptionBankB {};
+    int bankSectionsA = 0;
+    int bankSectionsB = 0;
+    bool bankAActive = true;
+    int crossfadePosition = -1;
+    std::vector<double> fitFrequencies;
+    std::vector<double> fitTargetsDb;
+    std::vector<double> fitGainsDb;
+    std::vector<std::uint8_t> fitCapped;
+
+    // Motion (SI units, double precision).
+    int motionActive = 0;
+    double motionTime = 0.0;
+    double currentSpeed = 0.0;
+    double sourcePosition = 0.0;
+    double initialSpeed = 0.0;
+    double motionAcceleration = 0.0;
+    double timeToPeakSeconds = 5.0;
+    double startPosition = 0.0;
+    double closestDistance = 3.0;
+    double propagationDelay = 0.0;
+    double silenceTime = 0.0;
+    float lastSourceSpeedRaw = -1.0f;
+    float lastAccelerationRaw = -1.0f;
+    float lastTimeToPeakRaw = -1.0f;
+    int lastTimeMode = -1;
+    std::atomic<float> hostTimeSeconds { 0.0f };
+
+    // Propagation delay line and the spaced pair's capsule ring.
+    std::vector<float> delayBuffer;
+    int delayWriteIndex = 0;
+    int delayLength = 0;
+    float spacedBuffer[256] {};
+    int spacedWriteIndex = 0;
+
+    // Fetched once in the constructor so that the audio thread never looks a parameter up by name.
+    std::atomic<float>* distanceAttParam = nullptr;
+    std::atomic<float>* airEqParam = nullptr;
+    std::atomic<float>* temperatureParam = nullptr;
+    std::atomic<float>* humidityParam = nullptr;
+    std::atomic<float>* micRotationParam = nullptr;
+    std::atomic<float>* gainParam = nullptr;
+    std::atomic<float>* sourceSpeedParam = nullptr;
+    std::atomic<float>* accelerationParam = nullptr;
+    std::atomic<float>* micDistanceParam = nullptr;
+    std::atomic<float>* timeToPeakParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+
+    double sampleRate = 48000.0;
+    int absorptionCounter = 1 << 30;
+
+    // Editor settings that are not host parameters but travel with the saved state.
+    std::atomic<int> guiUnits { 0 };
+    std::atomic<bool> guiDirectionFlipped { false };
+    std::atomic<int> guiMicType { 5 };
+    std::atomic<int> guiTimeMode { 0 };
+    std::atomic<int> guiTtpUnit { 0 };
+    std::atomic<bool> resetRequested { false };
+
+    // Published at the end of each block (release stores) for the editor's timer.
+    std::atomic<float> readoutMotionTime { 0.0f };
+    std::atomic<float> readoutTimeToPeak { 5.0f };
+    std::atomic<float> readoutStartDelay { 0.0f };
+    std::atomic<float> readoutSpeedMph { 50.0f };
+    std::atomic<float> readoutGainChangeDb { 0.0f };
+    std::atomic<float> readoutPitchSemitones { 0.0f };
+    std::atomic<float> readoutStartDistanceFt { 0.0f };
+    std::atomic<float> readoutPositionFt { 0.0f };
+    std::atomic<float> readoutInputPeak { 0.0f };
+    std::atomic<float> readoutOutputPeakL { 0.0f };
+    std::atomic<float> readoutOutputPeakR { 0.0f };
+    std::atomic<int> readoutMotionState { 0 };
+    std::atomic<int> readoutDirectionFlipped { 0 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessor)
+};

@@ -1,0 +1,122 @@
+// Checks what a host learns from a fresh processor before any audio: identity, MIDI and program
+// answers, tail, bypass parameter, the eleven parameters with names, empty labels and default
+// texts, the bus layouts it accepts, and the initial settings and readouts the editor starts from.
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ExpectedParameter
+{
+    const char* id;
+    const char* name;
+    const char* defaultText;
+};
+
+const ExpectedParameter expectedParameters[] = {
+    { "distanceAtt", "Distance Attenuation", "3.0 dB" },
+    { "airEq", "EQ Dry/Wet", "100.0 %" },
+    { "temperature", "Temperature", "68.0 \xC2\xB0" "F" },
+    { "humidity", "Humidity", "65.0 %" },
+    { "micRotation", "Mic Rotation", "0.0 \xC2\xB0" },
+    { "gain", "Gain", "-0.0 dB" },
+    { "sourceSpeed", "Source Speed", "50.0" },
+    { "acceleration", "Acceleration", "0.0" },
+    { "micDistance", "Mic Distance", "10.0 ft" },
+    { "timeToPeak", "Time To Peak", "0:05.00" },
+    { "bypass", "Bypass", "Off" },
+};
+} // namespace
+
+TEST (ProcessorIdentity, FixedAnswersOfAFreshInstance)
+{
+    MovantaAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Movanta");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 2.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    auto* bypass = processor.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, processor.apvts.getParameter ("bypass"));
+
+    EXPECT_EQ (processor.guiUnits.load(), 0);
+    EXPECT_FALSE (processor.guiDirectionFlipped.load());
+    EXPECT_EQ (processor.guiMicType.load(), 5);
+    EXPECT_EQ (processor.guiTimeMode.load(), 0);
+    EXPECT_EQ (processor.guiTtpUnit.load(), 0);
+    EXPECT_EQ (processor.readoutTimeToPeak.load(), 5.0f);
+    EXPECT_EQ (processor.readoutSpeedMph.load(), 50.0f);
+}
+
+TEST (ProcessorIdentity, ElevenParametersInOrderWithNamesLabelsAndDefaultTexts)
+{
+    MovantaAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 11);
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (parameter, nullptr);
+        SCOPED_TRACE (expected.id);
+        EXPECT_EQ (parameter->getParameterID(), expected.id);
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        EXPECT_EQ (parameter->getLabel(), "");
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String::fromUTF8 (expected.defaultText));
+        EXPECT_TRUE (parameter->isAutomatable());
+        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_NE (processor.apvts.getRawParameterValue (expected.id), nullptr);
+    }
+}
+
+TEST (ProcessorIdentity, DefaultsAreTheNearestFloatsToTheDocumentedDecimals)
+{
+    MovantaAudioProcessor processor;
+    const std::pair<const char*, float> defaults[] = {
+        { "distanceAtt", 0.408248f }, { "airEq", 1.0f },      { "temperature", 0.625f }, { "humidity", 0.65f },
+        { "micRotation", 0.5f },      { "gain", 0.562341f },  { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
+        { "micDistance", 0.256809f }, { "timeToPeak", 0.125f }, { "bypass", 0.0f },
+    };
+    for (const auto& [id, value] : defaults)
+    {
+        EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), value) << id;
+        EXPECT_EQ (processor.apvts.getParameter (id)->getDefaultValue(), value) << id;
+    }
+}
+
+TEST (ProcessorIdentity, AcceptsAnyEnabledInputAndOnlyAStereoOutput)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set input; Set output; bool accepted; };
+    const Case cases[] = {
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::create5point1(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::stereo(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+    };
+
+    MovantaAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+
+    juce::AudioProcessor::BusesLayout noBuses;
+    EXPECT_FALSE (processor.isBusesLayoutSupported (noBuses));
+}

@@ -1,0 +1,92 @@
+// Checks the exact texts the host shows for every parameter (defaults, quarter range, and values
+// outside 0..1 that must clamp), the gain text's "-inf" thresholds, the timecode and the
+// microphone distance in both unit systems. These texts are what users read and type against.
+#include "text/ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+using namespace movanta::text;
+
+namespace
+{
+using TextFunction = std::string (*) (float);
+
+struct ParameterTexts
+{
+    const char* id;
+    TextFunction text;
+    float defaultRaw;
+    const char* atDefault;
+    const char* atQuarter;
+    const char* atZero;
+    const char* atOne;
+};
+
+std::string hostMicDistanceText (float raw) { return micDistanceText (raw, 0); }
+
+const std::array<ParameterTexts, 10> parameterTable { {
+    { "distanceAtt", distanceAttText, 0.408248f, "3.0 dB", "1.1 dB", "0.0 dB", "18.0 dB" },
+    { "airEq", percentText, 1.0f, "100.0 %", "25.0 %", "0.0 %", "100.0 %" },
+    { "temperature", temperatureText, 0.625f, "68.0 \xC2\xB0" "F", "14.0 \xC2\xB0" "F", "-22.0 \xC2\xB0" "F", "122.0 \xC2\xB0" "F" },
+    { "humidity", percentText, 0.65f, "65.0 %", "25.0 %", "0.0 %", "100.0 %" },
+    { "micRotation", micRotationText, 0.5f, "0.0 \xC2\xB0", "-90.0 \xC2\xB0", "-180.0 \xC2\xB0", "180.0 \xC2\xB0" },
+    { "gain", gainText, 0.562341f, "-0.0 dB", "-28.2 dB", "-inf dB", "20.0 dB" },
+    { "sourceSpeed", sourceSpeedText, 0.46415f, "50.0", "7.8", "0.0", "500.0" },
+    { "acceleration", accelerationText, 0.5f, "0.0", "-5.0", "-10.0", "10.0" },
+    { "micDistance", hostMicDistanceText, 0.256809f, "10.0 ft", "9.5 ft", "3.3 ft", "400.0 ft" },
+    { "timeToPeak", timeToPeakText, 0.125f, "0:05.00", "0:10.00", "0:00.00", "0:40.00" },
+} };
+} // namespace
+
+TEST (ValueText, EveryParameterAtDefaultQuarterAndRangeEnds)
+{
+    for (const auto& p : parameterTable)
+    {
+        SCOPED_TRACE (p.id);
+        EXPECT_EQ (p.text (p.defaultRaw), p.atDefault);
+        EXPECT_EQ (p.text (0.25f), p.atQuarter);
+        EXPECT_EQ (p.text (0.0f), p.atZero);
+        EXPECT_EQ (p.text (1.0f), p.atOne);
+        // Values outside the range read as the nearest end.
+        EXPECT_EQ (p.text (1.5f), p.atOne);
+        EXPECT_EQ (p.text (-0.5f), p.atZero);
+    }
+}
+
+TEST (ValueText, GainShowsMinusInfinityBelowMinus119Decibels)
+{
+    struct Case { float raw; const char* expected; };
+    const Case cases[] = {
+        { 0.0f, "-inf dB" },     { 0.0001f, "-inf dB" }, { 0.0183f, "-inf dB" },
+        { 0.01834f, "-118.9 dB" }, { 0.1f, "-60.0 dB" }, { 0.5f, "-4.1 dB" }, { 1.0f, "20.0 dB" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (gainText (c.raw), c.expected) << c.raw;
+}
+
+TEST (ValueText, TimecodeAt24FramesPerSecond)
+{
+    struct Case { float seconds; const char* expected; };
+    const Case cases[] = {
+        { 0.0f, "00:00:00;00" },      { 5.5f, "00:00:05;12" },       { 3725.25f, "01:02:05;06" },
+        { 360000.0f, "100:00:00;00" }, { 59.999f, "00:00:59;23" },   // frames never carry
+        { -3.5f, "00:00:00;00" },      // no caller passes negative times; they show as zero
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (timecodeText (c.seconds), c.expected) << c.seconds;
+}
+
+TEST (ValueText, MicDistanceInBothUnitSystems)
+{
+    struct Case { float raw; int units; const char* expected; };
+    const Case cases[] = {
+        { 0.256809f, 0, "10.0 ft" }, { 0.256809f, 1, "3.1 m" }, { 0.256809f, 2, "10.0 ft" },
+        { 0.0f, 1, "1.0 m" },        { 1.0f, 1, "121.9 m" },    { 1.0f, 0, "400.0 ft" },
+        { -1.0f, 0, "3.3 ft" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (micDistanceText (c.raw, c.units), c.expected) << c.raw << " units " << c.units;
+}
