@@ -1,6 +1,12 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "dsp/DelayLine.h"
+#include "dsp/Gains.h"
+#include "dsp/Microphone.h"
+#include "dsp/PropagationDelay.h"
+#include "dsp/RawValue.h"
+#include "dsp/Units.h"
 #include "text/ValueText.h"
 
 #include <cstring>
@@ -180,21 +186,301 @@ void MovantaAudioProcessor::setStateInformation (const void* data, int sizeInByt
 void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    delayLength = static_cast<int> (std::ceil (30.0 * newSampleRate)) + 8;
+    delayBuffer.assign (static_cast<size_t> (delayLength), 0.0f);
+    delayWriteIndex = 0;
+
+    lastSourceSpeedRaw = -1.0f;
+    lastAccelerationRaw = -1.0f;
+    lastTimeToPeakRaw = -1.0f;
+    resetMotionState();
+}
+
+void MovantaAudioProcessor::resetMotionState()
+{
+    motionActive = 0;
+    silenceTime = 0.0;
+    motionTime = 0.0;
+    sourcePosition = 0.0;
+    currentSpeed = 0.0;
+
+    std::fill (delayBuffer.begin(), delayBuffer.end(), 0.0f);
+
+    absorptionBankA.fill (Biquad {});
+    absorptionBankB.fill (Biquad {});
+    bankSectionsA = 0;
+    bankSectionsB = 0;
+    bankAActive = true;
+    crossfadePosition = -1;
+    absorptionCounter = 1 << 30; // the next processed sample rebuilds
+
+    std::fill (std::begin (spacedBuffer), std::end (spacedBuffer), 0.0f);
+    spacedWriteIndex = 0;
+
+    readoutMotionState.store (0, std::memory_order_release);
+}
+
+void MovantaAudioProcessor::triggerMotion()
+{
+    const auto motion = movanta::dsp::mapMotionParameters (sourceSpeedParam->load(), accelerationParam->load(),
+                                                           timeToPeakParam->load(), micDistanceParam->load());
+    initialSpeed = motion.initialSpeed;
+    motionAcceleration = motion.acceleration;
+    timeToPeakSeconds = motion.timeToPeak;
+    closestDistance = motion.closestDistance;
+    startPosition = motion.startPosition;
+
+    const double startDistance = -startPosition;
+    motionTime = 0.0;
+    currentSpeed = initialSpeed;
+    sourcePosition = startPosition;
+    silenceTime = 0.0;
+    motionActive = 1;
+
+    // Seeds the delay solver with the straight-line travel time from the start point.
+    propagationDelay = std::sqrt (closestDistance * closestDistance + startDistance * startDistance)
+                       / movanta::dsp::speedOfSound;
+
+    readoutStartDelay.store (static_cast<float> (propagationDelay), std::memory_order_release);
+    readoutStartDistanceFt.store (static_cast<float> (startDistance * movanta::dsp::feetPerMetre),
+                                  std::memory_order_release);
+    readoutMotionState.store (1, std::memory_order_release);
+}
+
+movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noexcept
+{
+    return { initialSpeed, motionAcceleration, timeToPeakSeconds, closestDistance, startPosition };
+}
+
+double MovantaAudioProcessor::currentHostTime() const
+{
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto seconds = position->getTimeInSeconds())
+                return *seconds;
+    return -1.0;
+}
+
+bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block)
+{
+    // Moving the speed, acceleration or time-to-peak control ends the pass; the mic distance only
+    // takes effect at the next trigger, so dragging it never restarts a pass.
+    const float speedRaw = sourceSpeedParam->load();
+    const float accelerationRaw = accelerationParam->load();
+    const float timeToPeakRaw = timeToPeakParam->load();
+    const auto moved = [] (float now, float before) { return std::abs (static_cast<double> (now) - before) > 1e-6; };
+    if (lastSourceSpeedRaw >= 0.0f
+        && (moved (speedRaw, lastSourceSpeedRaw) || moved (accelerationRaw, lastAccelerationRaw)
+            || moved (timeToPeakRaw, lastTimeToPeakRaw)))
+        resetMotionState();
+    lastSourceSpeedRaw = speedRaw;
+    lastAccelerationRaw = accelerationRaw;
+    lastTimeToPeakRaw = timeToPeakRaw;
+
+    if (resetRequested.exchange (false, std::memory_order_acq_rel))
+        resetMotionState();
+
+    block.timeMode = guiTimeMode.load (std::memory_order_acquire);
+    if (block.timeMode != lastTimeMode)
+    {
+        resetMotionState();
+        lastTimeMode = block.timeMode;
+    }
+
+    block.hostTime = currentHostTime();
+    if (block.hostTime >= 0.0)
+        hostTimeSeconds.store (static_cast<float> (block.hostTime), std::memory_order_release);
+
+    if (block.timeMode == 1)
+    {
+        if (motionActive == 0)
+            triggerMotion();
+    }
+    else if (block.timeMode == 2)
+    {
+        // Pre-roll or a host without a timeline: the pass has no defined time, so it is silent.
+        if (! (block.hostTime >= 0.0))
+        {
+            buffer.clear();
+            return false;
+        }
+        if (motionActive == 0)
+            triggerMotion();
+        block.followsHostClock = true;
+    }
+    return true;
+}
+
+void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
+{
+    using namespace movanta;
+    block.dt = 1.0 / sampleRate;
+    block.attenuationSlopeDb = dsp::attenuationSlopeDb (distanceAttParam->load());
+    block.outputGain = dsp::outputGain (gainParam->load());
+    block.rotationRadians = dsp::rotationRadians (micRotationParam->load());
+    block.directionFlipped = guiDirectionFlipped.load (std::memory_order_acquire);
+    block.micType = guiMicType.load (std::memory_order_acquire);
+
+    const float fahrenheit = 144.0f * clampUnit (temperatureParam->load()) - 22.0f;
+    block.temperatureCelsius = static_cast<double> ((fahrenheit - 32.0f) / 1.8f);
+    block.humidityPercent = 100.0 * static_cast<double> (clampUnit (humidityParam->load()));
+    block.airEqMix = static_cast<double> (clampUnit (airEqParam->load()));
+}
+
+void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& block)
+{
+    double t = block.followsHostClock ? std::max (0.0, block.hostTime + sampleIndex * block.dt) : motionTime + block.dt;
+
+    if (block.timeMode == 1)
+    {
+        // Loop: the source jumps back to its start point every two times to peak.
+        const double period = 2.0 * timeToPeakSeconds;
+        if (t >= period)
+            t -= period * std::floor (t / period);
+    }
+
+    const auto motion = motionConstants();
+    motionTime = t;
+    currentSpeed = movanta::dsp::speedAt (motion, t);
+    sourcePosition = movanta::dsp::positionAt (motion, t);
+}
+
+float MovantaAudioProcessor::filterAbsorption (float delayed, double, const BlockValues&)
+{
+    return delayed;
+}
+
+void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
+                                              const BlockValues& block, float& left, float& right)
+{
+    using namespace movanta::dsp;
+    const auto arrangement = arrangementForIndex (block.micType);
+    const double angle = sourceAngle (emissionPosition, closestDistance, block.rotationRadians, block.directionFlipped);
+
+    if (arrangement == MicArrangement::spacedPair)
+    {
+        const int newest = spacedWriteIndex;
+        spacedBuffer[newest] = static_cast<float> (gain * filtered);
+        const auto delays = spacedPairDelays (angle, sampleRate);
+        left = readSpacedRing (spacedBuffer, newest, delays.left);
+        right = readSpacedRing (spacedBuffer, newest, delays.right);
+        spacedWriteIndex = (newest + 1) % spacedRingSize;
+        return;
+    }
+
+    const double signal = gain * filtered;
+    const auto weights = coincidentWeights (arrangement, angle);
+    left = static_cast<float> (signal * weights.left);
+    right = static_cast<float> (signal * weights.right);
+}
+
+int MovantaAudioProcessor::inputChannelCount (const juce::AudioBuffer<float>& buffer) const
+{
+    // Only channels the host filled with input count: with a mono input bus the buffer still has
+    // two channels (the stereo output), but the second holds no input.
+    return juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
 }
 
 void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    using namespace movanta::dsp;
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0)
+    const int numSamples = buffer.getNumSamples();
+    if (numSamples == 0 || buffer.getNumChannels() == 0)
         return;
 
     if (bypassParam != nullptr && bypassParam->load() >= 0.5f)
         return;
-}
 
-void MovantaAudioProcessor::resetMotionState() {}
-void MovantaAudioProcessor::triggerMotion() {}
+    BlockValues block;
+    if (! startBlock (buffer, block))
+        return;
+    readBlockValues (block);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
+    const int inputs = inputChannelCount (buffer);
+    const float* firstInput = inputs >= 1 ? buffer.getReadPointer (0) : nullptr;
+    const float* secondInput = inputs >= 2 ? buffer.getReadPointer (1) : firstInput;
+
+    double emissionDistance = std::sqrt (closestDistance * closestDistance + sourcePosition * sourcePosition);
+    double radialSpeed = 0.0;
+    float inputPeak = 0.0f, peakLeft = 0.0f, peakRight = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = firstInput != nullptr ? firstInput[i] + secondInput[i] : 0.0f;
+        inputPeak = std::max (inputPeak, std::abs (x));
+
+        if (motionActive == 0)
+        {
+            // Waiting for signal: the pass starts on the first sample above the threshold.
+            if (std::abs (x) > 0.001f)
+                triggerMotion();
+            else
+            {
+                left[i] = 0.0f;
+                if (right != nullptr)
+                    right[i] = 0.0f;
+                continue;
+            }
+        }
+
+        advanceClock (i, block);
+
+        const auto emission = solveEmission (motionConstants(), motionTime, propagationDelay);
+        propagationDelay = emission.delaySeconds;
+        emissionDistance = emission.distanceMetres;
+
+        const int newest = delayWriteIndex;
+        delayBuffer[static_cast<size_t> (newest)] = x;
+        delayWriteIndex = newest + 1 >= delayLength ? 0 : newest + 1;
+        const float delayed = readDelayed (delayBuffer.data(), delayLength, newest, emission.delaySeconds * sampleRate);
+
+        const float filtered = filterAbsorption (delayed, emission.distanceMetres, block);
+
+        const double gain = block.outputGain
+                            * distanceGain (distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres));
+
+        float outLeft = 0.0f, outRight = 0.0f;
+        renderMicrophone (filtered, gain, emission.positionMetres, block, outLeft, outRight);
+        left[i] = outLeft;
+        if (right != nullptr)
+            right[i] = outRight;
+
+        radialSpeed = radialVelocity (currentSpeed, sourcePosition, closestDistance);
+        peakLeft = std::max (peakLeft, std::abs (outLeft));
+        peakRight = std::max (peakRight, std::abs (outRight));
+
+        if (block.timeMode == 0)
+        {
+            // Signal mode re-arms after a second of silence past the closest approach, so the
+            // next sound starts a new pass.
+            if (std::max (std::abs (outLeft), std::abs (outRight)) >= 0.0001f)
+                silenceTime = 0.0;
+            else if (motionTime > timeToPeakSeconds)
+            {
+                silenceTime += block.dt;
+                if (silenceTime >= 1.0)
+                    resetMotionState();
+            }
+        }
+    }
+
+    constexpr auto release = std::memory_order_release;
+    readoutMotionTime.store (static_cast<float> (motionTime), release);
+    readoutTimeToPeak.store (static_cast<float> (timeToPeakSeconds), release);
+    readoutSpeedMph.store (static_cast<float> (currentSpeed / metresPerSecondPerMph), release);
+    readoutGainChangeDb.store (static_cast<float> (distanceAttenuationDb (block.attenuationSlopeDb, emissionDistance)),
+                               release);
+    readoutPitchSemitones.store (static_cast<float> (pitchChangeSemitones (radialSpeed)), release);
+    readoutPositionFt.store (static_cast<float> (sourcePosition * feetPerMetre), release);
+    readoutInputPeak.store (inputPeak, release);
+    readoutOutputPeakL.store (peakLeft, release);
+    readoutOutputPeakR.store (peakRight, release);
+    readoutDirectionFlipped.store (block.directionFlipped ? 1 : 0, release);
+}
 
 void MovantaAudioProcessor::buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double, double,
                                                  double, double)

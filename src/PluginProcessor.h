@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/Biquad.h"
+#include "dsp/MotionLaw.h"
 
 #include <array>
 #include <atomic>
@@ -134,5 +135,34 @@ public:
     std::atomic<int> readoutDirectionFlipped { 0 };
 
 private:
+    // Values read once per block from the parameters and settings.
+    struct BlockValues
+    {
+        int timeMode = 0;
+        bool followsHostClock = false;
+        double hostTime = -1.0;
+        double dt = 1.0 / 48000.0;
+        double attenuationSlopeDb = 0.0;
+        double outputGain = 1.0;
+        double rotationRadians = 0.0;
+        bool directionFlipped = false;
+        int micType = 5;
+        double temperatureCelsius = 20.0;
+        double humidityPercent = 65.0;
+        double airEqMix = 1.0;
+    };
+
+    // Change check, reset request, mode switch, host time and the mode's start. Returns false when
+    // the block ends here (Timecode without a usable host time: the buffer has been silenced).
+    bool startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block);
+    void readBlockValues (BlockValues& block) const;
+    double currentHostTime() const;
+    movanta::dsp::MotionConstants motionConstants() const noexcept;
+    void advanceClock (int sampleIndex, const BlockValues& block);
+    float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
+    void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block,
+                           float& left, float& right);
+    int inputChannelCount (const juce::AudioBuffer<float>& buffer) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessor)
 };

@@ -1,6 +1,7 @@
 // Checks the number-to-text rule every displayed value follows: fixed decimals in the "C" locale,
 // correct rounding with ties to even, the sign kept on negatives that round to zero, and the zero
 // padding used by the timecode and time-to-peak texts.
+#include "dsp/RawValue.h"
 #include "text/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,15 @@ TEST (NumberText, FixedIgnoresTheProcessLocale)
     EXPECT_EQ (text, "12345.25");
 }
 
-TEST (NumberText, ZeroPaddingAndClamping)
+TEST (NumberText, ZeroPaddingAndRawValueClamping)
 {
     EXPECT_EQ (zeroPadded ("5.00", 5), "05.00");
     EXPECT_EQ (zeroPadded ("12.50", 5), "12.50");
     EXPECT_EQ (zeroPadded ("100", 2), "100");
     EXPECT_EQ (integer (-12), "-12");
 
-    EXPECT_EQ (clampUnit (1.5f), 1.0f);
-    EXPECT_EQ (clampUnit (-0.5f), 0.0f);
-    EXPECT_EQ (clampUnit (0.25f), 0.25f);
-    EXPECT_EQ (clampUnit (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ (movanta::clampUnit (1.5f), 1.0f);
+    EXPECT_EQ (movanta::clampUnit (-0.5f), 0.0f);
+    EXPECT_EQ (movanta::clampUnit (0.25f), 0.25f);
+    EXPECT_EQ (movanta::clampUnit (std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }

@@ -29,11 +29,4 @@ std::string zeroPadded (std::string text, std::size_t width)
         text.insert (0, width - text.size(), '0');
     return text;
 }
-
-float clampUnit (float rawValue) noexcept
-{
-    if (! (rawValue > 0.0f))
-        return 0.0f;
-    return rawValue > 1.0f ? 1.0f : rawValue;
-}
 } // namespace movanta::text

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/RawValue.h" // texts clamp raw values exactly as the engine does
+
 #include <string>
 
 namespace movanta::text
@@ -14,7 +16,4 @@ std::string integer (long long value);
 
 // Prefixes '0' until the text is at least `width` characters long; longer texts are unchanged.
 std::string zeroPadded (std::string text, std::size_t width);
-
-// Raw parameter values are limited to [0, 1] wherever they are used; NaN counts as 0.
-float clampUnit (float rawValue) noexcept;
 } // namespace movanta::text

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace movanta::dsp
+{
+// Attenuation slope in dB per doubling of distance from the raw `distanceAtt` value: 18 * a^2.
+double attenuationSlopeDb (float distanceAttRaw) noexcept;
+
+// Distance attenuation in dB (<= 0): -slope * log2(max(d, 1)); no attenuation within 1 m.
+double distanceAttenuationDb (double slopeDb, double distanceMetres) noexcept;
+
+// Linear factor for an attenuation in dB; anything below -300 dB is exactly silent.
+double distanceGain (double attenuationDb) noexcept;
+
+// Output gain from the raw `gain` value: 20 + 80 * log10(p) dB (single precision). The lowest raw
+// values keep a -120 dB floor instead of silence, while values that compute below -140 dB are
+// silent: that is how the control has always behaved at its bottom end.
+double outputGain (float gainRaw) noexcept;
+} // namespace movanta::dsp

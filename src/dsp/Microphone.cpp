@@ -1,0 +1,87 @@
+#include "dsp/Microphone.h"
+
+#include "dsp/RawValue.h"
+#include "dsp/Units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace movanta::dsp
+{
+MicArrangement arrangementForIndex (int micType) noexcept
+{
+    if (micType >= 0 && micType <= static_cast<int> (MicArrangement::spacedPair))
+        return static_cast<MicArrangement> (micType);
+    return MicArrangement::ortf;
+}
+
+double sourceAngle (double emissionPosition, double closestDistance, double rotation, bool directionFlipped) noexcept
+{
+    const double angle = std::atan2 (emissionPosition, closestDistance) - rotation;
+    return directionFlipped ? -angle : angle;
+}
+
+double rotationRadians (float micRotationRaw) noexcept
+{
+    const float degrees = 360.0f * clampUnit (micRotationRaw) - 180.0f;
+    return static_cast<double> (degrees) * pi / 180.0;
+}
+
+ChannelWeights coincidentWeights (MicArrangement arrangement, double angle) noexcept
+{
+    constexpr double quarterPi = pi / 4.0;
+    constexpr double ortfHalfAngle = 0.9599310885968813; // 55 degrees
+    constexpr double midSideScale = 0.70710678;
+
+    switch (arrangement)
+    {
+        case MicArrangement::omni:
+            return { 1.0, 1.0 };
+        case MicArrangement::cardioid:
+        {
+            const double w = (1.0 + std::cos (angle)) / 2.0;
+            return { w, w };
+        }
+        case MicArrangement::figure8:
+        {
+            const double w = std::cos (angle);
+            return { w, w };
+        }
+        case MicArrangement::stereoXY:
+            return { (1.0 + std::cos (angle + quarterPi)) / 2.0, (1.0 + std::cos (angle - quarterPi)) / 2.0 };
+        case MicArrangement::midSide:
+        {
+            const double mid = (1.0 + std::cos (angle)) / 2.0;
+            const double side = std::sin (angle);
+            return { midSideScale * (mid - side), midSideScale * (mid + side) };
+        }
+        case MicArrangement::spacedPair:
+        case MicArrangement::ortf:
+            break;
+    }
+    return { (1.0 + std::cos (angle + ortfHalfAngle)) / 2.0, (1.0 + std::cos (angle - ortfHalfAngle)) / 2.0 };
+}
+
+CapsuleDelays spacedPairDelays (double angle, double sampleRate) noexcept
+{
+    constexpr double halfSpacingMetres = 0.1524;
+    constexpr double baseDelaySamples = 4.0;
+    constexpr double longestDelaySamples = 250.0;
+
+    const double offset = std::sin (angle) * halfSpacingMetres / speedOfSound * sampleRate;
+    return { std::clamp (baseDelaySamples + offset, 0.0, longestDelaySamples),
+             std::clamp (baseDelaySamples - offset, 0.0, longestDelaySamples) };
+}
+
+float readSpacedRing (const float* ring, int newestIndex, double delaySamples) noexcept
+{
+    double position = static_cast<double> (newestIndex) - delaySamples;
+    while (position < 0.0)
+        position += spacedRingSize;
+
+    const int k = static_cast<int> (position);
+    const double fraction = position - k;
+    return static_cast<float> (ring[k % spacedRingSize] * (1.0 - fraction)
+                               + fraction * ring[(k + 1) % spacedRingSize]);
+}
+} // namespace movanta::dsp

@@ -1,0 +1,59 @@
+#include "dsp/MotionLaw.h"
+
+#include "dsp/RawValue.h"
+#include "dsp/Units.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace movanta::dsp
+{
+MotionConstants mapMotionParameters (float sourceSpeedRaw, float accelerationRaw, float timeToPeakRaw,
+                                     float micDistanceRaw) noexcept
+{
+    const float speed = clampUnit (sourceSpeedRaw);
+    const float accel = clampUnit (accelerationRaw);
+    const float ttp = clampUnit (timeToPeakRaw);
+    const float dist = clampUnit (micDistanceRaw);
+
+    MotionConstants motion;
+    motion.initialSpeed = static_cast<double> (speed * (speed * (speed * 500.0f))) * metresPerSecondPerMph;
+    motion.acceleration = static_cast<double> (20.0f * accel - 10.0f) * metresPerSecondSquaredPerUnit;
+    motion.timeToPeak = std::max (static_cast<double> (40.0f * ttp), 0.01);
+    motion.closestDistance = static_cast<double> ((396.7f * dist * dist * dist + 3.3f) / 3.28084f);
+    motion.startPosition = -displacement (motion, motion.timeToPeak);
+    return motion;
+}
+
+double displacement (const MotionConstants& motion, double t) noexcept
+{
+    if (t <= 0.0)
+        return 0.0;
+
+    const double u = motion.initialSpeed;
+    const double a = motion.acceleration;
+    if (a < 0.0)
+    {
+        const double stopTime = u / -a;
+        if (stopTime <= t)
+            return 0.5 * u * stopTime;
+    }
+    return u * t + 0.5 * a * t * t;
+}
+
+double speedAt (const MotionConstants& motion, double t) noexcept
+{
+    return std::max (motion.initialSpeed + motion.acceleration * t, 0.0);
+}
+
+double radialVelocity (double speed, double position, double closestDistance) noexcept
+{
+    const double distance = std::sqrt (position * position + closestDistance * closestDistance);
+    return speed * position / std::max (distance, 1e-9);
+}
+
+double pitchChangeSemitones (double radialVelocityMetresPerSecond) noexcept
+{
+    return 12.0 * std::log2 (speedOfSound / std::max (speedOfSound + radialVelocityMetresPerSecond, 1.0));
+}
+} // namespace movanta::dsp

@@ -1,0 +1,230 @@
+// Checks the block loop as a host meets it: bypass passes audio untouched and freezes the pass,
+// empty buffers change nothing, a mono input bus reads only its one channel, cancelling channels
+// never trigger, the readouts after a block, and the microphone arrangements on the real output
+// (the spaced pair's 4-sample base delay, the multichannel entries rendering as ORTF).
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace movanta::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+std::function<float (int)> noise (unsigned seed)
+{
+    return [seed] (int n) {
+        juce::Random random (static_cast<juce::int64> (seed) * 1000003 + n);
+        return random.nextFloat() - 0.5f;
+    };
+}
+
+StereoSignal renderPass (int micType, int timeMode = 1, float speedRaw = 0.6f)
+{
+    MovantaAudioProcessor processor;
+    processor.guiMicType = micType;
+    processor.guiTimeMode = timeMode;
+    setRaw (processor, "sourceSpeed", speedRaw);
+    setRaw (processor, "timeToPeak", 0.025f);
+    processor.prepareToPlay (rate, 512);
+    return render (processor, static_cast<int> (2.0 * rate), noise (7));
+}
+} // namespace
+
+TEST (ProcessorBlock, BypassPassesAudioUntouchedAndFreezesThePass)
+{
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 1;
+    processor.prepareToPlay (rate, 256);
+    render (processor, 2560, noise (1), 256);
+    const double timeBefore = processor.motionTime;
+    const float readoutBefore = processor.readoutMotionTime.load();
+
+    setRaw (processor, "bypass", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+    {
+        buffer.setSample (0, i, noise (2) (i));
+        buffer.setSample (1, i, noise (3) (i));
+    }
+    juce::AudioBuffer<float> original;
+    original.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+    EXPECT_EQ (processor.motionTime, timeBefore);
+    EXPECT_EQ (processor.readoutMotionTime.load(), readoutBefore);
+
+    // Switching bypass off continues the pass where it stopped.
+    setRaw (processor, "bypass", 0.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_NEAR (processor.motionTime, timeBefore + 256.0 / rate, 1e-12);
+}
+
+TEST (ProcessorBlock, EmptyBuffersChangeNothing)
+{
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 1;
+    processor.prepareToPlay (rate, 512);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> noSamples (2, 0), noChannels (0, 512);
+    processor.processBlock (noSamples, midi);
+    processor.processBlock (noChannels, midi);
+    EXPECT_EQ (processor.motionActive, 0); // not even the Loop trigger ran
+    EXPECT_EQ (processor.lastTimeMode, -1);
+    EXPECT_EQ (processor.readoutMotionState.load(), 0);
+}
+
+TEST (ProcessorBlock, CancellingChannelsNeverTrigger)
+{
+    MovantaAudioProcessor processor;
+    processor.prepareToPlay (rate, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const float s = 0.8f * std::sin (0.05f * static_cast<float> (block * 512 + i));
+            buffer.setSample (0, i, s);
+            buffer.setSample (1, i, -s);
+        }
+        processor.processBlock (buffer, midi);
+    }
+    EXPECT_EQ (processor.motionActive, 0);
+    EXPECT_EQ (processor.readoutInputPeak.load(), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 512), 0.0f);
+}
+
+TEST (ProcessorBlock, MonoInputBusReadsOnlyItsChannel)
+{
+    // A host with a mono input still hands over a two-channel buffer (the stereo output); whatever
+    // sits in the second channel is not input. The one channel counts twice, like identical
+    // stereo channels do.
+    auto run = [] (bool monoBus, bool garbageInSecondChannel) {
+        MovantaAudioProcessor processor;
+        processor.guiTimeMode = 1;
+        if (monoBus)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::mono());
+            layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            EXPECT_TRUE (processor.setBusesLayout (layout));
+        }
+        processor.prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const float s = noise (4) (block * 512 + i);
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, monoBus ? (garbageInSecondChannel ? noise (9) (i) : 0.0f) : s);
+            }
+            processor.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        return out;
+    };
+    const auto stereoDuplicate = run (false, false);
+    EXPECT_EQ (run (true, true), stereoDuplicate);
+    EXPECT_EQ (run (true, false), stereoDuplicate);
+}
+
+TEST (ProcessorBlock, ReadoutsWhileWaitingAndDuringAPass)
+{
+    MovantaAudioProcessor processor;
+    processor.prepareToPlay (rate, 512);
+    render (processor, 512, [] (int) { return 0.0005f; }); // below the trigger
+
+    const double slope = 18.0 * 0.408248 * 0.408248;
+    EXPECT_FLOAT_EQ (processor.readoutInputPeak.load(), 0.0005f);
+    EXPECT_EQ (processor.readoutOutputPeakL.load(), 0.0f);
+    EXPECT_EQ (processor.readoutSpeedMph.load(), 0.0f);
+    EXPECT_EQ (processor.readoutPositionFt.load(), 0.0f);
+    EXPECT_EQ (processor.readoutPitchSemitones.load(), 0.0f);
+    EXPECT_NEAR (processor.readoutGainChangeDb.load(), -slope * std::log2 (3.0), 1e-4);
+
+    // A pass in Loop mode: approaching reads a pitch rise, receding a fall.
+    processor.guiTimeMode = 1;
+    processor.guiDirectionFlipped = true;
+    float approachPitch = 0.0f, recedePitch = 0.0f;
+    StereoSignal lastBlock;
+    render (processor, static_cast<int> (9.0 * rate), noise (5), 512, [&] (int start) {
+        const double t = start / rate;
+        if (t > 2.0 && t < 2.02)
+            approachPitch = processor.readoutPitchSemitones.load();
+        if (t > 8.0 && t < 8.02)
+            recedePitch = processor.readoutPitchSemitones.load();
+    });
+    EXPECT_GT (approachPitch, 1.0f);
+    EXPECT_LT (recedePitch, -1.0f);
+    EXPECT_NEAR (processor.readoutSpeedMph.load(), 50.0f, 0.01f);
+    EXPECT_GT (processor.readoutPositionFt.load(), 0.0f); // past the closest point
+    EXPECT_LT (processor.readoutGainChangeDb.load(), 0.0f);
+    EXPECT_EQ (processor.readoutDirectionFlipped.load(), 1);
+    EXPECT_GT (processor.readoutStartDistanceFt.load(), 360.0f); // 50 mph for 5 s: 366.7 ft
+    EXPECT_LT (processor.readoutStartDistanceFt.load(), 370.0f);
+
+    // The peaks are those of the last block's output.
+    const auto block = render (processor, 512, noise (6));
+    float left = 0.0f, right = 0.0f;
+    for (size_t i = 0; i < 512; ++i)
+    {
+        left = std::max (left, std::abs (block.left[i]));
+        right = std::max (right, std::abs (block.right[i]));
+    }
+    EXPECT_EQ (processor.readoutOutputPeakL.load(), left);
+    EXPECT_EQ (processor.readoutOutputPeakR.load(), right);
+    EXPECT_GT (left, 0.0f);
+}
+
+TEST (ProcessorBlock, SpacedPairIsTheSignalFourSamplesLaterOnAxis)
+{
+    // A still source sits on the axis: both capsules hear it 4 samples after an omni would.
+    const auto omni = renderPass (0, 1, 0.0f);
+    const auto spaced = renderPass (6, 1, 0.0f);
+    for (size_t n = 4; n < omni.left.size(); n += 97)
+    {
+        ASSERT_FLOAT_EQ (spaced.left[n], omni.left[n - 4]) << n;
+        ASSERT_FLOAT_EQ (spaced.right[n], omni.left[n - 4]) << n;
+    }
+}
+
+TEST (ProcessorBlock, SpacedPairLeadsOnTheSourceSide)
+{
+    // Before the closest approach the source is on the left: the left capsule hears it first.
+    const auto spaced = renderPass (6);
+    const size_t from = static_cast<size_t> (0.4 * rate), to = from + 4800;
+    double bestLag = 0.0, bestCorrelation = -1e9;
+    for (int lag = -30; lag <= 30; ++lag)
+    {
+        double sum = 0.0;
+        for (size_t n = from; n < to; ++n)
+            sum += spaced.left[n] * spaced.right[static_cast<size_t> (static_cast<long> (n) + lag)];
+        if (sum > bestCorrelation)
+        {
+            bestCorrelation = sum;
+            bestLag = lag;
+        }
+    }
+    EXPECT_GT (bestLag, 0.0); // the right channel is a delayed copy of the left
+}
+
+TEST (ProcessorBlock, MultichannelAndUnknownMicrophonesRenderAsOrtf)
+{
+    const auto ortf = renderPass (5);
+    for (int type : { 7, 9, 11, 42, -3 })
+    {
+        const auto other = renderPass (type);
+        EXPECT_EQ (other.left, ortf.left) << type;
+        EXPECT_EQ (other.right, ortf.right) << type;
+    }
+}
