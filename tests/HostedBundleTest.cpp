@@ -93,3 +93,67 @@ TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), values[i], 1e-6f) << i;
 }
+
+TEST (HostedBundle, ProcessesAPassInLoopModeThroughTheHost)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    auto plugin = loadBuiltBundle (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+
+    // Settings that are not parameters travel in the state, as a host's preset would carry them.
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("guiTimeMode", 1);
+    xml->setAttribute ("guiMicType", 0);
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    auto& parameters = plugin->getParameters();
+    parameters[1]->setValueNotifyingHost (0.0f);   // airEq: dry, so the level is the distance law's alone
+    parameters[9]->setValueNotifyingHost (0.05f);  // time to peak 2 s
+    plugin->prepareToPlay (rate, blockSize);
+
+    const int total = static_cast<int> (4.0 * rate);
+    std::vector<float> output;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < total; start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float s = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * 1000.0 * (start + i) / rate));
+            buffer.setSample (0, i, s);
+            buffer.setSample (1, i, s);
+        }
+        plugin->processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    plugin->releaseResources();
+
+    auto frequencyOver = [&] (double from, double to) {
+        double first = -1.0, last = -1.0;
+        int cycles = -1;
+        for (auto i = static_cast<size_t> (from * rate) + 1; i < static_cast<size_t> (to * rate); ++i)
+            if (output[i - 1] < 0.0f && output[i] >= 0.0f)
+            {
+                const double crossing = static_cast<double> (i - 1) + output[i - 1] / (output[i - 1] - output[i]);
+                first = first < 0.0 ? crossing : first;
+                last = crossing;
+                ++cycles;
+            }
+        return cycles > 0 ? cycles * rate / (last - first) : 0.0;
+    };
+
+    // The source starts 44.7 m away: its sound needs 0.136 s to arrive, and the ring starts empty.
+    float earliest = 0.0f;
+    for (size_t i = 0; i < static_cast<size_t> (0.12 * rate); ++i)
+        earliest = std::max (earliest, std::abs (output[i]));
+    EXPECT_EQ (earliest, 0.0f);
+
+    // 50 mph is 22.35 m/s: about +7 % approaching, -6 % receding.
+    EXPECT_NEAR (frequencyOver (0.3, 0.8), 1000.0 * 330.0 / (330.0 - 22.2), 2.0);
+    EXPECT_NEAR (frequencyOver (3.3, 3.8), 1000.0 * 330.0 / (330.0 + 22.0), 2.0);
+}

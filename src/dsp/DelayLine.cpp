@@ -13,13 +13,19 @@ float readDelayed (const float* ring, int length, int newestIndex, double delayS
     while (readPosition < 0.0)
         readPosition += length;
 
-    const int i = static_cast<int> (readPosition);
+    // Neighbour indices wrap with a compare instead of a modulo: this read runs for every sample.
+    int i = static_cast<int> (readPosition);
     const double f = readPosition - i;
+    if (i >= length)
+        i -= length;
+    const int before = i == 0 ? length - 1 : i - 1;
+    const int after = i + 1 >= length ? i + 1 - length : i + 1;
+    const int afterNext = i + 2 >= length ? i + 2 - length : i + 2;
 
-    const double yMinus1 = ring[(length + i - 1) % length];
-    const double y0 = ring[i % length];
-    const double y1 = ring[(i + 1) % length];
-    const double y2 = ring[(i + 2) % length];
+    const double yMinus1 = ring[before];
+    const double y0 = ring[i];
+    const double y1 = ring[after];
+    const double y2 = ring[afterNext];
     return static_cast<float> (catmullRom (yMinus1, y0, y1, y2, f));
 }
 } // namespace movanta::dsp

@@ -25,27 +25,6 @@ MotionConstants mapMotionParameters (float sourceSpeedRaw, float accelerationRaw
     return motion;
 }
 
-double displacement (const MotionConstants& motion, double t) noexcept
-{
-    if (t <= 0.0)
-        return 0.0;
-
-    const double u = motion.initialSpeed;
-    const double a = motion.acceleration;
-    if (a < 0.0)
-    {
-        const double stopTime = u / -a;
-        if (stopTime <= t)
-            return 0.5 * u * stopTime;
-    }
-    return u * t + 0.5 * a * t * t;
-}
-
-double speedAt (const MotionConstants& motion, double t) noexcept
-{
-    return std::max (motion.initialSpeed + motion.acceleration * t, 0.0);
-}
-
 double radialVelocity (double speed, double position, double closestDistance) noexcept
 {
     const double distance = std::sqrt (position * position + closestDistance * closestDistance);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // The source's straight-line pass: parameter mapping, start placement and the constant-acceleration
 // displacement law. The microphone is at the origin; the source moves along a line at perpendicular
 // distance `closestDistance`, its coordinate 0 at the closest approach, negative before it.
@@ -21,11 +23,28 @@ MotionConstants mapMotionParameters (float sourceSpeedRaw, float accelerationRaw
                                      float micDistanceRaw) noexcept;
 
 // Distance covered since the start of the pass, s(t); 0 for t <= 0. A decelerating source comes to
-// rest and stays there.
-double displacement (const MotionConstants& motion, double t) noexcept;
+// rest and stays there. Inline: the delay solve evaluates it several times per sample.
+inline double displacement (const MotionConstants& motion, double t) noexcept
+{
+    if (t <= 0.0)
+        return 0.0;
+
+    const double u = motion.initialSpeed;
+    const double a = motion.acceleration;
+    if (a < 0.0)
+    {
+        const double stopTime = u / -a;
+        if (stopTime <= t)
+            return 0.5 * u * stopTime;
+    }
+    return u * t + 0.5 * a * t * t;
+}
 
 // Speed at time t, never negative.
-double speedAt (const MotionConstants& motion, double t) noexcept;
+inline double speedAt (const MotionConstants& motion, double t) noexcept
+{
+    return std::max (motion.initialSpeed + motion.acceleration * t, 0.0);
+}
 
 inline double positionAt (const MotionConstants& motion, double t) noexcept
 {

@@ -1,0 +1,64 @@
+// Cost of the whole engine per sample, through processBlock exactly as a host drives it: the
+// default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder) and the
+// spaced pair. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+struct PassSetup
+{
+    float sourceSpeed = 0.46415f;
+    float acceleration = 0.5f;
+    float timeToPeak = 0.125f;
+    int micType = 5;
+};
+
+void runPass (benchmark::State& state, const PassSetup& setup)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 1;
+    processor.guiMicType = setup.micType;
+    processor.apvts.getParameter ("sourceSpeed")->setValueNotifyingHost (setup.sourceSpeed);
+    processor.apvts.getParameter ("acceleration")->setValueNotifyingHost (setup.acceleration);
+    processor.apvts.getParameter ("timeToPeak")->setValueNotifyingHost (setup.timeToPeak);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            input.setSample (ch, i, 0.5f * std::sin (0.07f * static_cast<float> (i)));
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+    state.SetItemsProcessed (static_cast<int64_t> (samples));
+    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9, benchmark::Counter::kIsRate
+                                                                              | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
+
+void defaultPass (benchmark::State& state) { runPass (state, {}); }
+void fastestPass (benchmark::State& state) { runPass (state, { 1.0f, 1.0f, 1.0f, 5 }); }
+void spacedPair (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 6 }); }
+} // namespace
+
+// Long enough to cover several absorption rebuilds and crossfades per measurement.
+BENCHMARK (defaultPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (fastestPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (spacedPair)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
