@@ -410,7 +410,11 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = firstInput != nullptr ? firstInput[i] + secondInput[i] : 0.0f;
+        float x = firstInput != nullptr ? firstInput[i] + secondInput[i] : 0.0f;
+        // A NaN or infinite input sample would stay in the delay line and the filter states and
+        // poison every output until the next reset; it enters the engine as silence instead.
+        if (! std::isfinite (x))
+            x = 0.0f;
         inputPeak = std::max (inputPeak, std::abs (x));
 
         if (motionActive == 0)
