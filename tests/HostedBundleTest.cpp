@@ -101,18 +101,10 @@ TEST (HostedBundle, ProcessesAPassInLoopModeThroughTheHost)
     auto plugin = loadBuiltBundle (rate, blockSize);
     ASSERT_NE (plugin, nullptr);
 
-    // Settings that are not parameters travel in the state, as a host's preset would carry them.
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
-    ASSERT_NE (xml, nullptr);
-    xml->setAttribute ("guiTimeMode", 1);
-    xml->setAttribute ("guiMicType", 0);
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
-    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    movanta::test::setSettings (*plugin, { { "guiTimeMode", 1 }, { "guiMicType", 0 } });
 
     auto& parameters = plugin->getParameters();
-    parameters[1]->setValueNotifyingHost (0.0f);   // airEq: dry, so the level is the distance law's alone
+    parameters[1]->setValueNotifyingHost (0.0f);   // airEq: dry
     parameters[9]->setValueNotifyingHost (0.05f);  // time to peak 2 s
     plugin->prepareToPlay (rate, blockSize);
 
