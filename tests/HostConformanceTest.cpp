@@ -15,8 +15,9 @@ using movanta::test::setSettings;
 
 namespace
 {
-// +20 dB of output gain on a summed stereo input of full scale, through weights of at most 1.
-constexpr float outputBound = 2.0f * 10.0f * 1.01f;
+// Two summed full-scale channels (2), the cubic read's overshoot on noise (at most 1.25), +20 dB of
+// output gain (10), and headroom for the air-absorption cascade's transient overshoot (2).
+constexpr float outputBound = 2.0f * 1.25f * 10.0f * 2.0f;
 
 struct BlockRunner
 {
