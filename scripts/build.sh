@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, Standalone, tests, benchmarks, tools) in ./build.
+# Builds everything (plug-in, Standalone, tests, benchmarks, tools) in ./build, then renders the
+# demo pass: an engine-like buzz passing the microphone at 60 mph, as a WAV and a plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +10,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/movanta-ccache}"
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel
+
+build/tools/movanta-render --source buzz --speed 60mph \
+    --output build/demo-pass.wav --plot build/demo-pass.png
+echo "Demo pass: build/demo-pass.wav (audio) and build/demo-pass.png (plot of the pass)"

@@ -1,0 +1,366 @@
+// Runs the built movanta-render program as a user would and checks what it leaves on disk: a sine
+// pass (built-in, and from a resampled AIFF file) is as long as the pass plus the time its last
+// sound needs to reach the microphone, and its measured pitch before and after the closest approach
+// is the Doppler shift of the requested speed; Loop renders whole passes; the plot and the editor
+// snapshot are PNGs of their sizes; metric and imperial spellings of one pass give identical audio;
+// every kind of bad input gives one line on stderr, a non-zero exit and no file at all.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double speedOfSound = 330.0;
+constexpr double twoPi = 6.283185307179586;
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String captured; // stdout or stderr, as asked
+};
+
+Run runRender (const juce::StringArray& arguments, bool captureErrors)
+{
+    juce::StringArray command { MOVANTA_RENDER_PROGRAM };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    Run run;
+    if (! process.start (command, captureErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+        return run;
+    run.captured = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
+struct Audio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+};
+
+Audio readWav (const juce::File& file)
+{
+    Audio audio;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return audio;
+    audio.sampleRate = reader->sampleRate;
+    audio.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// Mean frequency over [from, to) seconds, from the interpolated times of upward zero crossings.
+double measuredFrequency (const Audio& audio, int channel, double from, double to)
+{
+    const auto* x = audio.samples.getReadPointer (channel);
+    const auto first = static_cast<int> (from * audio.sampleRate);
+    const auto last = std::min (static_cast<int> (to * audio.sampleRate), audio.samples.getNumSamples() - 1);
+    double firstCrossing = -1.0, lastCrossing = -1.0;
+    int crossings = 0;
+    for (int i = first; i < last; ++i)
+    {
+        if (x[i] < 0.0f && x[i + 1] >= 0.0f)
+        {
+            const double crossing = i + static_cast<double> (-x[i]) / static_cast<double> (x[i + 1] - x[i]);
+            if (crossings == 0)
+                firstCrossing = crossing;
+            lastCrossing = crossing;
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) / ((lastCrossing - firstCrossing) / audio.sampleRate);
+}
+
+// A source on a straight line at constant speed, passing the microphone at time T.
+struct StraightPass
+{
+    double speed;           // m/s
+    double closestDistance; // m
+    double timeToPeak;      // s
+
+    double position (double emitted) const { return speed * (emitted - timeToPeak); }
+    double distance (double emitted) const { return std::hypot (position (emitted), closestDistance); }
+
+    // The emission time of the sound that reaches the microphone at `heard`.
+    double emittedAt (double heard) const
+    {
+        double emitted = heard;
+        for (int i = 0; i < 50; ++i)
+            emitted = heard - distance (emitted) / speedOfSound;
+        return emitted;
+    }
+
+    // Doppler: f · c / (c + radial velocity at emission), the radial velocity positive when receding.
+    double heardFrequency (double emittedFrequency, double heard) const
+    {
+        const double emitted = emittedAt (heard);
+        const double radialVelocity = speed * position (emitted) / distance (emitted);
+        return emittedFrequency * speedOfSound / (speedOfSound + radialVelocity);
+    }
+};
+
+bool isPng (const juce::File& file, int width, int height)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 8
+        || std::memcmp (bytes.getData(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    juce::PNGImageFormat png;
+    juce::MemoryInputStream stream (bytes, false);
+    const auto image = png.decodeImage (stream);
+    return image.isValid() && image.getWidth() == width && image.getHeight() == height;
+}
+
+// How many different colours a picture uses, up to a limit: a blank or failed drawing uses one or two.
+int distinctColours (const juce::File& file, int limit)
+{
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight() && static_cast<int> (colours.size()) < limit; y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return static_cast<int> (colours.size());
+}
+
+class RenderProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("movanta-render-test", "");
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
+
+    juce::StringArray filesInFolder() const
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (RenderProgram, SinePassHasTheDopplerShiftOfItsSpeedAndTheWholeTail)
+{
+    // 60 mph past the default 10 ft, closest approach at the default 5 s, in Signal mode: the
+    // pass starts with the 10 s input, so the output ends when the input's last sample, emitted
+    // 134 m beyond the microphone, has arrived. An omni keeps both channels equal.
+    const StraightPass pass { 60.0 * 0.44704, 10.0 / 3.28084, 5.0 };
+    constexpr double frequency = 1000.0, inputSeconds = 10.0;
+    constexpr int blockSize = 512;
+
+    struct Input
+    {
+        const char* name;
+        juce::StringArray arguments;
+    };
+
+    // The same sine written to a mono AIFF at 44.1 kHz, which the renderer reads and resamples.
+    const auto aiff = folder.getChildFile ("sine.aiff");
+    {
+        juce::AiffAudioFormat format;
+        auto stream = aiff.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> sine (1, 441000);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, static_cast<float> (0.25 * std::sin (twoPi * frequency * i / 44100.0)));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples()));
+    }
+
+    const Input inputs[] = {
+        { "built-in sine", { "--source", "sine", "--frequency", "1000", "--duration", "10" } },
+        { "AIFF file", { "--input", aiff.getFullPathName(), "--sample-rate", "48000" } },
+    };
+
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (input.name);
+        auto arguments = input.arguments;
+        arguments.addArray ({ "--speed", "60mph", "--mic", "omni", "--output", path ("pass.wav") });
+        const auto run = runRender (arguments, true);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+
+        const auto audio = readWav (folder.getChildFile ("pass.wav"));
+        ASSERT_EQ (audio.samples.getNumChannels(), 2);
+        ASSERT_EQ (audio.sampleRate, 48000.0);
+
+        const double tailSeconds = pass.distance (inputSeconds) / speedOfSound;
+        const double shortest = (inputSeconds + tailSeconds) * audio.sampleRate;
+        EXPECT_GE (audio.samples.getNumSamples(), shortest);
+        EXPECT_LE (audio.samples.getNumSamples(), shortest + blockSize + 32);
+
+        for (double heard : { 1.5, 3.0, 7.0, 8.5 })
+        {
+            const double expected = pass.heardFrequency (frequency, heard);
+            EXPECT_NEAR (measuredFrequency (audio, 0, heard - 0.25, heard + 0.25), expected, 0.5) << "heard at " << heard << " s";
+        }
+        // Approaching, the pitch is 8.8 % up; receding, 7.5 % down.
+        EXPECT_GT (measuredFrequency (audio, 1, 2.0, 2.5), 1085.0);
+        EXPECT_LT (measuredFrequency (audio, 1, 8.0, 8.5), 926.0);
+    }
+}
+
+TEST_F (RenderProgram, LoopModeRendersWholePasses)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        int expectedSamples;
+    };
+    const Case cases[] = {
+        { { "--passes", "2", "--time-to-peak", "1" }, 4 * 48000 },
+        { { "--passes", "3", "--time-to-peak", "0.5", "--sample-rate", "44100", "--block-size", "100" }, 3 * 44100 },
+    };
+    for (const auto& loop : cases)
+    {
+        auto arguments = loop.arguments;
+        arguments.addArray ({ "--source", "noise", "--mode", "loop", "--output", path ("loop.wav") });
+        const auto run = runRender (arguments, true);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto audio = readWav (folder.getChildFile ("loop.wav"));
+        EXPECT_EQ (audio.samples.getNumSamples(), loop.expectedSamples) << arguments.joinIntoString (" ");
+        EXPECT_GT (audio.samples.getMagnitude (0, audio.samples.getNumSamples()), 0.01f);
+    }
+}
+
+TEST_F (RenderProgram, PlotAndEditorSnapshotArePngsOfTheirSizes)
+{
+    const auto run = runRender ({ "--source", "buzz", "--speed", "60mph", "--duration", "4", "--time-to-peak", "2",
+                                  "--output", path ("pass.wav"), "--plot", path ("plot.png"),
+                                  "--editor-snapshot", path ("window.png") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.captured.contains ("closest approach at 2.00 s")) << run.captured;
+
+    EXPECT_TRUE (isPng (folder.getChildFile ("plot.png"), 1200, 900));
+    EXPECT_TRUE (isPng (folder.getChildFile ("window.png"), 815, 570));
+    EXPECT_GT (distinctColours (folder.getChildFile ("plot.png"), 50), 20);
+    EXPECT_GT (distinctColours (folder.getChildFile ("window.png"), 50), 20);
+    EXPECT_EQ (filesInFolder(), juce::StringArray ({ "pass.wav", "plot.png", "window.png" }));
+}
+
+TEST_F (RenderProgram, MetricAndImperialSpellingsOfOnePassGiveIdenticalAudio)
+{
+    const juce::StringArray common { "--source", "buzz", "--duration", "3", "--time-to-peak", "1.5" };
+    const juce::StringArray spellings[] = {
+        { "--speed", "75mph", "--mic-distance", "65.6168ft", "--temperature", "50F" },
+        { "--speed", "120.7008km/h", "--mic-distance", "20m", "--temperature", "10C" },
+        { "--units", "metric", "--speed", "120.7008", "--mic-distance", "20", "--temperature", "10" },
+    };
+
+    std::vector<Audio> renders;
+    for (const auto& spelling : spellings)
+    {
+        auto arguments = common;
+        arguments.addArray (spelling);
+        arguments.addArray ({ "--output", path ("pass.wav") });
+        ASSERT_EQ (runRender (arguments, true).exitCode, 0) << spelling.joinIntoString (" ");
+        renders.push_back (readWav (folder.getChildFile ("pass.wav")));
+    }
+
+    // The comparison must be able to fail: one mile an hour more is a different pass.
+    auto faster = common;
+    faster.addArray ({ "--speed", "76mph", "--mic-distance", "65.6168ft", "--temperature", "50F", "--output", path ("pass.wav") });
+    ASSERT_EQ (runRender (faster, true).exitCode, 0);
+    renders.push_back (readWav (folder.getChildFile ("pass.wav")));
+
+    const auto identical = [] (const Audio& a, const Audio& b) {
+        if (a.samples.getNumSamples() != b.samples.getNumSamples() || a.samples.getNumChannels() != b.samples.getNumChannels())
+            return false;
+        for (int channel = 0; channel < a.samples.getNumChannels(); ++channel)
+            if (std::memcmp (a.samples.getReadPointer (channel), b.samples.getReadPointer (channel),
+                             sizeof (float) * static_cast<size_t> (a.samples.getNumSamples()))
+                != 0)
+                return false;
+        return true;
+    };
+    ASSERT_GT (renders[0].samples.getNumSamples(), 0);
+    EXPECT_TRUE (identical (renders[0], renders[1])) << "km/h, m and C differ from mph, ft and F";
+    EXPECT_TRUE (identical (renders[0], renders[2])) << "--units metric differs from mph, ft and F";
+    EXPECT_FALSE (identical (renders[0], renders[3]));
+}
+
+TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
+{
+    ASSERT_TRUE (folder.getChildFile ("notes.wav").replaceWithText ("not audio"));
+    ASSERT_TRUE (folder.getChildFile ("folder.wav").createDirectory());
+    const juce::StringArray before = filesInFolder();
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const auto out = path ("out.wav");
+    const Case cases[] = {
+        { { "--input", path ("missing.wav"), "-o", out }, "does not exist" },
+        { { "--input", path ("notes.wav"), "-o", out }, "is not a WAV or AIFF audio file" },
+        { { "--input", path ("folder.wav"), "-o", out }, "is a folder" },
+        { { "--source", "sine", "--sped", "60", "-o", out }, "unknown option --sped" },
+        { { "--source", "sine", "--speed", "600mph", "-o", out }, "--speed: 600 mph is outside 0.0 to 500.0 mph" },
+        { { "--source", "sine", "--temperature", "60C", "-o", out }, "--temperature: 60 \xC2\xB0" "C is outside -30.0 to 50.0 \xC2\xB0" "C" },
+        { { "--source", "sine", "--gain", "30", "-o", out }, "--gain: 30 dB is outside -inf, or -119.0 to 20.0 dB" },
+        { { "--source", "sine", "--humidity", "wet", "-o", out }, "--humidity: 'wet' is not a number" },
+        { { "--source", "sine", "--mic-distance", "10yd", "-o", out }, "--mic-distance: unknown unit 'yd'" },
+        { { "--source", "sine", "--mic", "shotgun", "-o", out }, "--mic: unknown choice 'shotgun'" },
+        { { "--source", "sine", "--speed" }, "--speed needs a value" },
+        { { "--source", "sine" }, "no output" },
+        { { "--source", "sine", "--input", path ("notes.wav"), "-o", out }, "exclude each other" },
+        { { "--source", "sine", "--frequency", "5000", "--sample-rate", "8000", "-o", out }, "not below half the sample rate" },
+        { { "--source", "sine", "--passes", "3", "-o", out }, "--passes applies only to --mode loop" },
+        { { "--source", "sine", "-o", path ("out.mp3") }, "must name a .wav file" },
+        { { "--source", "sine", "-o", path ("nowhere/out.wav") }, "does not exist" },
+        { { "--source", "sine", "-o", path ("folder.wav") }, "it is a folder" },
+        { { "--source", "sine", "-o", out, "--plot", path ("nowhere/plot.png") }, "cannot write --plot" },
+        { { "--source", "sine", "--duration", "1", "-o", out, "--editor-snapshot", path ("window.png"), "--snapshot-at", "60" },
+          "is past the end of the output" },
+    };
+
+    for (const auto& bad : cases)
+    {
+        const auto run = runRender (bad.arguments, true);
+        const auto arguments = bad.arguments.joinIntoString (" ");
+        EXPECT_NE (run.exitCode, 0) << arguments;
+        EXPECT_TRUE (run.captured.startsWith ("movanta-render: ") && run.captured.contains (bad.message))
+            << arguments << "\n  printed: " << run.captured;
+        EXPECT_EQ (run.captured.trimEnd().indexOfChar ('\n'), -1) << arguments << "\n  printed: " << run.captured;
+        EXPECT_EQ (filesInFolder(), before) << arguments;
+    }
+}
+
+TEST_F (RenderProgram, HelpListsEveryOptionWithItsRangeAndDefault)
+{
+    const auto run = runRender ({ "--help" }, false);
+    ASSERT_EQ (run.exitCode, 0);
+    const char* expected[] = {
+        "--speed VALUE", "0.0 to 500.0 mph (0.0 to 804.7 km/h); default 50.0 mph",
+        "--acceleration UNITS", "-10.0 to 10.0; default 0.0",
+        "--mic-distance VALUE", "3.3 to 400.0 ft (1.0 to 121.9 m); default 10.0 ft",
+        "--time-to-peak VALUE", "0.00 to 40.00 s; default 5.00 s",
+        "--attenuation VALUE", "--air-eq VALUE", "--temperature VALUE", "--humidity VALUE", "--mic-rotation VALUE",
+        "--gain VALUE", "--mic omni|", "--direction ", "--mode signal|loop|timecode", "--passes N", "--start S",
+        "--units imperial|metric", "--input FILE", "--source sine|buzz|noise", "--frequency HZ", "--duration S",
+        "--output FILE.wav", "--bits 24|32", "--sample-rate HZ", "--block-size N", "--plot FILE.png",
+        "--editor-snapshot FILE.png", "--snapshot-at S",
+    };
+    for (const char* text : expected)
+        EXPECT_TRUE (run.captured.contains (text)) << text;
+}

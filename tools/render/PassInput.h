@@ -1,0 +1,33 @@
+#pragma once
+
+#include "BuiltInSource.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+// What the source emits, delivered block by block at the render's sample rate into the first two
+// channels of the host buffer, the way a host hands a track to the plug-in: a stereo file fills
+// both channels, a mono file or a built-in source fills the first and leaves the second silent
+// (a mono input bus), and past its end the input is silence.
+namespace movanta::render
+{
+class PassInput
+{
+public:
+    virtual ~PassInput() = default;
+
+    virtual juce::int64 lengthInSamples() const = 0;
+
+    // Writes the next numSamples into channels 0 and 1 of the buffer.
+    virtual void read (juce::AudioBuffer<float>& buffer, int numSamples) = 0;
+};
+
+// Opens a WAV or AIFF file; throws RenderError with the reason when it cannot.
+std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::String& path);
+
+std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<juce::AudioFormatReader> reader, double sampleRate, int blockSize);
+
+std::unique_ptr<PassInput> makeBuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate,
+                                             juce::int64 lengthInSamples);
+} // namespace movanta::render

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PassTrace.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+// The picture of a pass over time, drawn from the readouts the plug-in published block by block:
+// speed, pitch change, gain change, position and the input and output levels, one panel each on a
+// shared time axis, with every closest approach marked.
+namespace movanta::render
+{
+inline constexpr int plotWidth = 1200;
+inline constexpr int plotHeight = 900;
+
+struct PlotDescription
+{
+    juce::String title;    // what was rendered, for the top line
+    bool metric = false;   // km/h and metres instead of mph and feet
+};
+
+juce::Image drawPassPlot (const std::vector<BlockReadouts>& blocks, const PassTiming& timing,
+                          const PlotDescription& description);
+} // namespace movanta::render

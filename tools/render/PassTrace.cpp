@@ -1,0 +1,61 @@
+#include "PassTrace.h"
+
+#include <algorithm>
+
+namespace movanta::render
+{
+namespace
+{
+// How long before the end of the block the pass clock read the time to peak.
+double secondsPastPeak (const BlockReadouts& block)
+{
+    return static_cast<double> (block.motionTime) - static_cast<double> (block.timeToPeak);
+}
+} // namespace
+
+bool passesClosestPoint (const BlockReadouts& previous, const BlockReadouts& block)
+{
+    if (block.motionState != 1 || secondsPastPeak (block) < 0.0)
+        return false;
+
+    // Within one running pass the clock crosses the time to peak between two block ends. The
+    // readouts are floats, so this comparison, not the block's length, decides which block it is.
+    const bool samePass = previous.motionState == 1 && block.motionTime >= previous.motionTime;
+    if (samePass)
+        return secondsPastPeak (previous) < 0.0;
+
+    // A pass that started (or a loop that wrapped) within this block: only a peak after that point counts.
+    return secondsPastPeak (block) < block.blockSeconds;
+}
+
+PassTiming passTiming (const std::vector<BlockReadouts>& blocks)
+{
+    PassTiming timing;
+    BlockReadouts previous;
+    for (const auto& block : blocks)
+    {
+        const bool crossesPeak = passesClosestPoint (previous, block);
+        previous = block;
+        if (block.motionState != 1)
+            continue;
+
+        if (! timing.passStarted)
+        {
+            timing.passStarted = true;
+            timing.passStartSeconds = block.lastSampleSeconds - block.motionTime;
+        }
+
+        if (crossesPeak)
+            timing.closestApproachSeconds.push_back (block.lastSampleSeconds - secondsPastPeak (block));
+    }
+    return timing;
+}
+
+float outputPeak (const std::vector<BlockReadouts>& blocks)
+{
+    float peak = 0.0f;
+    for (const auto& block : blocks)
+        peak = std::max ({ peak, block.outputPeakL, block.outputPeakR });
+    return peak;
+}
+} // namespace movanta::render

@@ -1,0 +1,328 @@
+#include "RenderSession.h"
+
+#include "CommandLine.h"
+#include "PassInput.h"
+#include "PassPlot.h"
+#include "PassTrace.h"
+#include "ProgressBar.h"
+#include "RenderError.h"
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "text/NumberText.h"
+#include "text/ValueText.h"
+
+#include <cmath>
+#include <optional>
+
+namespace movanta::render
+{
+namespace
+{
+// The plug-in's delay line holds 30 s; nothing emitted longer ago than that can still arrive.
+constexpr double longestTailSeconds = 31.0;
+// The delay-line interpolator and the spaced pair's capsules sit a few samples behind the solved delay.
+constexpr double tailMarginSamples = 16.0;
+
+// The host's timeline: the render's own position, so that Timecode mode can follow it.
+class RenderPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setTimeInSamples (samples);
+        position.setTimeInSeconds (seconds);
+        position.setIsPlaying (true);
+        return position;
+    }
+
+    void moveTo (juce::int64 samplesToUse, double secondsToUse)
+    {
+        samples = samplesToUse;
+        seconds = secondsToUse;
+    }
+
+private:
+    juce::int64 samples = 0;
+    double seconds = 0.0;
+};
+
+// A file written under a temporary name beside its target, renamed into place by commit().
+class OutputFile
+{
+public:
+    OutputFile (const std::string& path, const char* option)
+        : target (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path))),
+          temporary (target)
+    {
+        const std::string name = std::string (option) + " '" + path + "'";
+        if (target.isDirectory())
+            throw RenderError ("cannot write " + name + ": it is a folder");
+        if (! target.getParentDirectory().isDirectory())
+            throw RenderError ("cannot write " + name + ": folder '" + target.getParentDirectory().getFullPathName().toStdString()
+                               + "' does not exist");
+
+        stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (! stream->openedOk())
+            throw RenderError ("cannot write " + name + ": " + stream->getStatus().getErrorMessage().toStdString());
+    }
+
+    juce::FileOutputStream& getStream() { return *stream; }
+    std::unique_ptr<juce::FileOutputStream> takeStream() { return std::move (stream); }
+
+    void commit()
+    {
+        stream.reset();
+        if (! temporary.overwriteTargetFileWithTemporary())
+            throw RenderError ("cannot replace '" + target.getFullPathName().toStdString() + "'");
+    }
+
+    juce::String targetName() const { return target.getFileName(); }
+
+private:
+    juce::File target;
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::FileOutputStream> stream;
+};
+
+std::unique_ptr<juce::AudioFormatWriter> makeWavWriter (OutputFile& file, double sampleRate, int bitsPerSample)
+{
+    juce::WavAudioFormat wav;
+    auto stream = file.takeStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        throw RenderError ("cannot write a " + std::to_string (bitsPerSample) + "-bit WAV at "
+                           + text::fixed (sampleRate, 0) + " Hz");
+    stream.release(); // the writer owns it now
+    return writer;
+}
+
+void writePng (OutputFile& file, const juce::Image& image)
+{
+    juce::PNGImageFormat png;
+    if (! png.writeImageToStream (image, file.getStream()))
+        throw RenderError ("cannot write '" + file.targetName().toStdString() + "'");
+}
+
+BlockReadouts readoutsOf (const MovantaAudioProcessor& processor, double lastSampleSeconds, double blockSeconds)
+{
+    BlockReadouts block;
+    block.lastSampleSeconds = lastSampleSeconds;
+    block.blockSeconds = blockSeconds;
+    block.motionTime = processor.readoutMotionTime.load (std::memory_order_acquire);
+    block.timeToPeak = processor.readoutTimeToPeak.load (std::memory_order_acquire);
+    block.speedMph = processor.readoutSpeedMph.load (std::memory_order_acquire);
+    block.gainChangeDb = processor.readoutGainChangeDb.load (std::memory_order_acquire);
+    block.pitchSemitones = processor.readoutPitchSemitones.load (std::memory_order_acquire);
+    block.positionFt = processor.readoutPositionFt.load (std::memory_order_acquire);
+    block.inputPeak = processor.readoutInputPeak.load (std::memory_order_acquire);
+    block.outputPeakL = processor.readoutOutputPeakL.load (std::memory_order_acquire);
+    block.outputPeakR = processor.readoutOutputPeakR.load (std::memory_order_acquire);
+    block.motionState = processor.readoutMotionState.load (std::memory_order_acquire);
+    return block;
+}
+
+// The window as the user would see it at this moment: the editor copies the readouts on its timer,
+// so one tick, called directly, brings it up to date before it is painted into an image.
+juce::Image snapshotEditor (MovantaAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        throw RenderError ("the plug-in did not create its window");
+    if (auto* movantaEditor = dynamic_cast<MovantaAudioProcessorEditor*> (editor.get()))
+        movantaEditor->timerCallback();
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+    // As a host does when it closes the window: the processor forgets the editor before it goes.
+    processor.editorBeingDeleted (editor.get());
+    return image;
+}
+
+void configure (MovantaAudioProcessor& processor, const RenderSettings& settings, double sampleRate, int blockSize)
+{
+    for (const auto& parameter : settings.parameters)
+    {
+        auto* hostParameter = processor.apvts.getParameter (parameter.parameterId);
+        if (hostParameter == nullptr)
+            throw RenderError (std::string ("the plug-in has no parameter '") + parameter.parameterId + "'");
+        hostParameter->setValueNotifyingHost (parameter.raw);
+    }
+
+    processor.guiUnits.store (settings.metric ? 1 : 0);
+    processor.guiDirectionFlipped.store (settings.directionFlipped);
+    processor.guiMicType.store (settings.micType);
+    processor.guiTimeMode.store (static_cast<int> (settings.timeMode));
+
+    processor.setNonRealtime (true);
+    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
+std::string secondsText (double seconds)
+{
+    // Sub-sample float noise must not print as "-0.00".
+    if (std::abs (seconds) < 0.005)
+        seconds = 0.0;
+    return text::fixed (seconds, 2) + " s";
+}
+
+std::string levelText (float linear)
+{
+    return linear > 0.0f ? text::fixed (20.0 * std::log10 (linear), 1) + " dBFS" : "silence";
+}
+
+std::string timingText (const PassTiming& timing, double loopPeriodSeconds)
+{
+    if (! timing.passStarted)
+        return "the pass never started";
+
+    std::string result = "pass clock starts at " + secondsText (timing.passStartSeconds);
+    if (timing.closestApproachSeconds.empty())
+        return result + ", no closest approach within the output";
+
+    result += ", closest approach at " + secondsText (timing.closestApproachSeconds.front());
+    if (timing.closestApproachSeconds.size() > 1)
+        result += " and every " + secondsText (loopPeriodSeconds) + " after (" + std::to_string (timing.closestApproachSeconds.size())
+                + " in all)";
+    return result;
+}
+} // namespace
+
+std::string renderPass (const RenderSettings& settings)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (settings.source == SourceKind::file)
+        reader = openAudioFile (formats, settings.inputPath);
+
+    const double sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate
+                            : reader != nullptr        ? reader->sampleRate
+                                                       : builtInSourceRate;
+    const int blockSize = settings.blockSize;
+
+    // The engine never runs a pass shorter than 10 ms to its closest approach.
+    const double timeToPeak = std::max (static_cast<double> (text::timeToPeakSecondsFromRaw (settings.raw ("timeToPeak"))), 0.01);
+    const double loopPeriod = 2.0 * timeToPeak;
+    const auto samplesOf = [sampleRate] (double seconds) { return static_cast<juce::int64> (std::llround (seconds * sampleRate)); };
+
+    // Loop mode renders whole passes; the other modes render the input and then wait for the last
+    // of it to arrive at the microphone.
+    const juce::int64 fixedLength = settings.timeMode == TimeMode::loop ? samplesOf (settings.passes * loopPeriod) : 0;
+
+    std::unique_ptr<PassInput> input;
+    if (reader != nullptr)
+    {
+        input = makeFileInput (std::move (reader), sampleRate, blockSize);
+    }
+    else
+    {
+        double duration = settings.durationSeconds;
+        if (duration <= 0.0)
+            duration = settings.timeMode == TimeMode::loop     ? settings.passes * loopPeriod
+                     : settings.timeMode == TimeMode::timecode ? loopPeriod - settings.startSeconds
+                                                               : loopPeriod;
+        input = makeBuiltInInput (settings.source, settings.frequencyHz, settings.levelDb, sampleRate,
+                                  samplesOf (std::max (duration, 0.1)));
+    }
+
+    const juce::int64 inputLength = input->lengthInSamples();
+    const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
+
+    // Every output is opened before the render, so an unwritable one fails at once.
+    OutputFile wavFile (settings.outputPath, "--output");
+    std::optional<OutputFile> plotFile, snapshotFile;
+    if (! settings.plotPath.empty())
+        plotFile.emplace (settings.plotPath, "--plot");
+    if (! settings.snapshotPath.empty())
+        snapshotFile.emplace (settings.snapshotPath, "--editor-snapshot");
+    auto writer = makeWavWriter (wavFile, sampleRate, settings.bitsPerSample);
+
+    MovantaAudioProcessor processor;
+    RenderPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    configure (processor, settings, sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<BlockReadouts> blocks;
+    blocks.reserve (static_cast<size_t> (longestLength / blockSize + 1));
+    std::optional<juce::Image> snapshot;
+    double snapshotSeconds = 0.0;
+    ProgressBar progress;
+
+    juce::int64 rendered = 0;
+    while (rendered < longestLength)
+    {
+        const auto numSamples = static_cast<int> (std::min<juce::int64> (blockSize, longestLength - rendered));
+        buffer.setSize (2, numSamples, false, false, true);
+        input->read (buffer, numSamples);
+        playHead.moveTo (rendered, settings.startSeconds + static_cast<double> (rendered) / sampleRate);
+
+        processor.processBlock (buffer, midi);
+
+        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+            throw RenderError ("writing '" + settings.outputPath + "' failed (is the disk full?)");
+        rendered += numSamples;
+        blocks.push_back (readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate, numSamples / sampleRate));
+
+        if (snapshotFile && ! snapshot)
+        {
+            const bool due = settings.snapshotAtSeconds >= 0.0
+                               ? blocks.back().lastSampleSeconds >= settings.snapshotAtSeconds - 0.5 / sampleRate
+                               : passesClosestPoint (blocks.size() > 1 ? blocks[blocks.size() - 2] : BlockReadouts {}, blocks.back());
+            if (due)
+            {
+                snapshot = snapshotEditor (processor);
+                snapshotSeconds = blocks.back().lastSampleSeconds;
+            }
+        }
+
+        // The output at time r carries what the source emitted at r minus the propagation delay.
+        // Once that reaches the end of the input, or the pass has stopped, nothing more arrives.
+        const double tailSamples = processor.propagationDelay * sampleRate + tailMarginSamples;
+        if (fixedLength == 0 && rendered >= inputLength
+            && (processor.motionActive == 0 || static_cast<double> (rendered - inputLength) >= tailSamples))
+            break;
+
+        const double expected = fixedLength > 0 ? static_cast<double> (fixedLength)
+                                                : std::max (static_cast<double> (inputLength) + tailSamples, static_cast<double> (rendered));
+        progress.update (static_cast<double> (rendered) / expected, static_cast<double> (rendered) / sampleRate);
+    }
+    progress.finish();
+
+    const double renderedSeconds = static_cast<double> (rendered) / sampleRate;
+    if (snapshotFile && ! snapshot)
+    {
+        if (settings.snapshotAtSeconds >= 0.0)
+            throw RenderError ("--snapshot-at " + secondsText (settings.snapshotAtSeconds) + " is past the end of the output ("
+                               + secondsText (renderedSeconds) + ")");
+        snapshot = snapshotEditor (processor);
+        snapshotSeconds = blocks.empty() ? 0.0 : blocks.back().lastSampleSeconds;
+    }
+
+    const auto timing = passTiming (blocks);
+    if (plotFile)
+        writePng (*plotFile, drawPassPlot (blocks, timing, { passDescription (settings), settings.metric }));
+    if (snapshotFile)
+        writePng (*snapshotFile, *snapshot);
+
+    writer.reset(); // completes the WAV header
+    wavFile.commit();
+    if (plotFile)
+        plotFile->commit();
+    if (snapshotFile)
+        snapshotFile->commit();
+
+    std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", stereo, "
+                        + text::fixed (sampleRate, 0) + " Hz, " + (settings.bitsPerSample == 32 ? "32-bit float" : "24-bit")
+                        + "; " + timingText (timing, loopPeriod) + "; output peak " + levelText (outputPeak (blocks));
+    if (plotFile)
+        summary += "; plot " + settings.plotPath;
+    if (snapshotFile)
+        summary += "; editor snapshot at " + secondsText (snapshotSeconds) + " " + settings.snapshotPath;
+    return summary;
+}
+} // namespace movanta::render

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// Everything one render needs, in the plug-in's own terms: raw parameter values, the persisted
+// settings, and what the offline host around the processor reads, writes and plays.
+namespace movanta::render
+{
+enum class SourceKind
+{
+    file,
+    sine,
+    buzz,
+    noise
+};
+
+// Built-in sources are rendered at this rate unless another one is asked for.
+inline constexpr double builtInSourceRate = 48000.0;
+
+// The values of `guiTimeMode`.
+enum class TimeMode
+{
+    signal = 0,
+    loop = 1,
+    timecode = 2
+};
+
+struct ParameterValue
+{
+    const char* parameterId;
+    float raw;
+};
+
+struct RenderSettings
+{
+    // What the source emits: a file, or a built-in signal of the given length and peak level.
+    SourceKind source = SourceKind::file;
+    std::string inputPath;
+    double frequencyHz = 0.0;     // sine tone, or the buzz's fundamental
+    double durationSeconds = 0.0; // 0: long enough for the pass
+    double levelDb = -12.0;       // peak level of a built-in source, dBFS
+
+    // The ten continuous parameters, all of them, in the plug-in's order.
+    std::array<ParameterValue, 10> parameters {};
+    int micType = 5;
+    bool directionFlipped = false;
+    TimeMode timeMode = TimeMode::signal;
+    int passes = 1;            // Loop mode: how many times the pass runs
+    double startSeconds = 0.0; // host timeline position of the first sample
+    bool metric = false;       // `guiUnits`: what the editor snapshot shows
+
+    std::string outputPath;
+    double sampleRate = 0.0; // 0: the input file's rate, 48000 for built-in sources
+    int blockSize = 512;
+    int bitsPerSample = 24;  // 24-bit integer or 32-bit float WAV
+    std::string plotPath;
+    std::string snapshotPath;
+    double snapshotAtSeconds = -1.0; // negative: when the source passes the closest point
+
+    float raw (const std::string& parameterId) const;
+};
+} // namespace movanta::render
