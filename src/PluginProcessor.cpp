@@ -1,6 +1,9 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "dsp/AbsorptionFit.h"
+#include "dsp/AirAbsorption.h"
+#include "dsp/BiquadCascade.h"
 #include "dsp/DelayLine.h"
 #include "dsp/Gains.h"
 #include "dsp/Microphone.h"
@@ -189,6 +192,9 @@ void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
     delayLength = static_cast<int> (std::ceil (30.0 * newSampleRate)) + 8;
     delayBuffer.assign (static_cast<size_t> (delayLength), 0.0f);
     delayWriteIndex = 0;
+    // The fit's working lists get their largest size here, so a rebuild on the audio thread
+    // never allocates.
+    movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
 
     lastSourceSpeedRaw = -1.0f;
     lastAccelerationRaw = -1.0f;
@@ -345,9 +351,55 @@ void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& bl
     sourcePosition = movanta::dsp::positionAt (motion, t);
 }
 
-float MovantaAudioProcessor::filterAbsorption (float delayed, double, const BlockValues&)
+float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDistance, const BlockValues& block)
 {
-    return delayed;
+    using namespace movanta::dsp;
+    constexpr int rebuildInterval = 4096;
+    constexpr int settleSamples = 1024;
+    constexpr int fadeSamples = 1024;
+
+    // The air between source and microphone changes as the source moves: every 4096 samples the
+    // idle bank is refitted for the current distance and faded in, so the tone follows the motion
+    // without zipper noise. The new bank first runs unheard for 1024 samples so that its filter
+    // states have settled when the fade starts.
+    if (absorptionCounter++ >= rebuildInterval - 1 && crossfadePosition < 0)
+    {
+        absorptionCounter = 0;
+        if (bankAActive)
+            buildAbsorptionInto (absorptionBankB, bankSectionsB, emissionDistance, block.temperatureCelsius,
+                                 block.humidityPercent, block.airEqMix);
+        else
+            buildAbsorptionInto (absorptionBankA, bankSectionsA, emissionDistance, block.temperatureCelsius,
+                                 block.humidityPercent, block.airEqMix);
+        crossfadePosition = 0;
+    }
+
+    auto& current = bankAActive ? absorptionBankA : absorptionBankB;
+    auto& next = bankAActive ? absorptionBankB : absorptionBankA;
+    const int currentSections = bankAActive ? bankSectionsA : bankSectionsB;
+    const int nextSections = bankAActive ? bankSectionsB : bankSectionsA;
+
+    if (crossfadePosition < 0)
+        return processCascade (current.data(), currentSections, delayed);
+
+    float oldOutput = 0.0f, newOutput = 0.0f;
+    processCascadePair (current.data(), currentSections, next.data(), nextSections, delayed, oldOutput, newOutput);
+
+    const int position = crossfadePosition;
+    float output = oldOutput;
+    if (position >= settleSamples)
+    {
+        const float fade = static_cast<float> (position - settleSamples) / static_cast<float> (fadeSamples);
+        output = oldOutput * (1.0f - fade) + fade * newOutput;
+    }
+
+    crossfadePosition = position + 1;
+    if (position == settleSamples + fadeSamples - 1)
+    {
+        bankAActive = ! bankAActive;
+        crossfadePosition = -1;
+    }
+    return output;
 }
 
 void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
@@ -486,16 +538,18 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readoutDirectionFlipped.store (block.directionFlipped ? 1 : 0, release);
 }
 
-void MovantaAudioProcessor::buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double, double,
-                                                 double, double)
+void MovantaAudioProcessor::buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double pathMetres,
+                                                 double temperatureCelsius, double humidityPercent, double airEqMix)
 {
-    bank.fill (Biquad {});
-    sectionCount = 0;
+    sectionCount = movanta::dsp::fitAbsorptionBank (bank, pathMetres, temperatureCelsius, humidityPercent, airEqMix,
+                                                    sampleRate,
+                                                    { fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
 }
 
-double MovantaAudioProcessor::smoothedAttenuationDb (double, double, double, double)
+double MovantaAudioProcessor::smoothedAttenuationDb (double frequencyHz, double pathMetres, double temperatureCelsius,
+                                                     double humidityPercent)
 {
-    return 0.0;
+    return movanta::dsp::smoothedAttenuationDb (frequencyHz, pathMetres, temperatureCelsius, humidityPercent);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

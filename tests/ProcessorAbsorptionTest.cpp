@@ -1,0 +1,151 @@
+// Checks the air absorption as the processor applies it: after a reset the first 1024 processed
+// samples are unfiltered, the new bank fades in and the fitted response is reached after 2048; and
+// over a pass, a high tone loses level against a low tone with distance, by about what the air
+// takes at the emission distance, before and after the closest approach but not at it.
+#include "ProcessorHarness.h"
+#include "dsp/AbsorptionFit.h"
+#include "dsp/AirAbsorption.h"
+#include "dsp/BiquadCascade.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace movanta::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+std::function<float (int)> whiteNoise()
+{
+    return [] (int n) {
+        std::mt19937 random (static_cast<unsigned> (n) * 2654435761u + 1u);
+        return std::uniform_real_distribution<float> (-0.5f, 0.5f) (random);
+    };
+}
+
+// A still source 6.5 m away in dry air (10 %), heard through an omni in Loop mode; `airEq` selects
+// the mix. Its sound arrives after 945 samples, before the new bank's fade starts at 1024.
+constexpr float micDistanceRaw = 0.3567f;
+constexpr float humidityRaw = 0.1f;
+
+StereoSignal stillSource (float airEq, int numSamples)
+{
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 1;
+    processor.guiMicType = 0;
+    setRaw (processor, "sourceSpeed", 0.0f);
+    setRaw (processor, "micDistance", micDistanceRaw);
+    setRaw (processor, "humidity", humidityRaw);
+    setRaw (processor, "distanceAtt", 0.0f);
+    setRaw (processor, "airEq", airEq);
+    processor.prepareToPlay (rate, 512);
+    return render (processor, numSamples, whiteNoise());
+}
+
+// Energy of a Hann-windowed stretch in a frequency band, from a direct DFT over the band's bins.
+double bandEnergy (const std::vector<float>& signal, size_t start, size_t length, double lowHz, double highHz)
+{
+    double energy = 0.0;
+    const auto firstBin = static_cast<size_t> (std::ceil (lowHz * length / rate));
+    const auto lastBin = static_cast<size_t> (std::floor (highHz * length / rate));
+    for (size_t bin = firstBin; bin <= lastBin; ++bin)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / length);
+            const double phase = 2.0 * M_PI * bin * i / length;
+            re += w * signal[start + i] * std::cos (phase);
+            im -= w * signal[start + i] * std::sin (phase);
+        }
+        energy += re * re + im * im;
+    }
+    return energy;
+}
+} // namespace
+
+TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
+{
+    const auto dry = stillSource (0.0f, 6000);
+    const auto wet = stillSource (1.0f, 6000);
+    ASSERT_EQ (dry.left[940], 0.0f); // still in flight
+    ASSERT_NE (dry.left[1000], 0.0f);
+
+    // The first 1024 processed samples come through the empty bank unchanged.
+    for (size_t n = 0; n < 1024; ++n)
+        ASSERT_EQ (wet.left[n], dry.left[n]) << n;
+
+    // The bank fitted for this path, run over the dry signal from the first processed sample on,
+    // is what the output becomes once the fade is complete (and until the next rebuild's fade).
+    const double closestMetres = static_cast<double> ((396.7f * micDistanceRaw * micDistanceRaw * micDistanceRaw + 3.3f) / 3.28084f);
+    const double humidity = 100.0 * static_cast<double> (humidityRaw);
+    std::vector<double> f, t, g;
+    std::vector<std::uint8_t> c;
+    movanta::dsp::AbsorptionBank bank {};
+    const int sections = movanta::dsp::fitAbsorptionBank (bank, closestMetres, 20.0, humidity, 1.0, rate, { f, t, g, c });
+    ASSERT_GT (sections, 0);
+
+    double worstAfterFade = 0.0, differenceDuringFade = 0.0;
+    for (size_t n = 0; n < 4096 + 1024; ++n)
+    {
+        const float filtered = movanta::dsp::processCascade (bank.data(), sections, dry.left[n]);
+        const double error = std::abs (wet.left[n] - filtered);
+        if (n >= 2048)
+            worstAfterFade = std::max (worstAfterFade, error);
+        else if (n >= 1024)
+            differenceDuringFade = std::max (differenceDuringFade, static_cast<double> (std::abs (wet.left[n] - dry.left[n])));
+    }
+    EXPECT_LT (worstAfterFade, 1e-5);
+    EXPECT_GT (differenceDuringFade, 1e-3); // the new bank fades in over the 1024 samples
+
+    // Halfway through the fade the output is the average of the two banks.
+    const size_t half = 1024 + 512;
+    std::vector<float> replay (dry.left.begin(), dry.left.begin() + static_cast<long> (half) + 1);
+    movanta::dsp::AbsorptionBank fresh {};
+    movanta::dsp::fitAbsorptionBank (fresh, closestMetres, 20.0, humidity, 1.0, rate, { f, t, g, c });
+    float filteredAtHalf = 0.0f;
+    for (size_t n = 0; n <= half; ++n)
+        filteredAtHalf = movanta::dsp::processCascade (fresh.data(), sections, replay[n]);
+    EXPECT_NEAR (wet.left[half], 0.5f * dry.left[half] + 0.5f * filteredAtHalf, 1e-5);
+}
+
+TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
+{
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 1;
+    processor.guiMicType = 0;
+    processor.prepareToPlay (rate, 512);
+    const auto tones = [] (int n) {
+        return 0.25f * static_cast<float> (std::sin (2.0 * M_PI * 500.0 * n / rate) + std::sin (2.0 * M_PI * 8000.0 * n / rate));
+    };
+    const auto out = render (processor, static_cast<int> (10.0 * rate), tones);
+
+    // Default pass: 50 mph, closest 10 ft at 5 s, 20 °C and 65 %. The filter acts on the received
+    // sound, so the air's loss is taken at the Doppler-shifted frequencies.
+    const double u = 500.0 * std::pow (0.46415, 3) * 0.44704;
+    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    struct Moment { const char* name; double seconds; };
+    const Moment moments[] = { { "before", 1.3 }, { "closest", 5.009 }, { "after", 8.7 } };
+    std::vector<double> balanceDb;
+    for (const auto& m : moments)
+    {
+        const auto start = static_cast<size_t> (m.seconds * rate) - 1024;
+        const double low = bandEnergy (out.left, start, 2048, 400.0, 600.0);
+        const double high = bandEnergy (out.left, start, 2048, 7000.0, 9000.0);
+        const double highAgainstLowDb = 10.0 * std::log10 (high / low);
+
+        const auto emission = constantSpeedEmission (m.seconds, -u * 5.0, u, closest);
+        const double shift = 330.0 / (330.0 + emission.radialVelocity);
+        const double airLossDb = movanta::dsp::smoothedAttenuationDb (8000.0 * shift, emission.distance, 20.0, 65.0)
+                                 - movanta::dsp::smoothedAttenuationDb (500.0 * shift, emission.distance, 20.0, 65.0);
+        // The fit follows the air within about a decibel here.
+        EXPECT_NEAR (highAgainstLowDb, -airLossDb, 1.0) << m.name << ": the air takes " << airLossDb << " dB";
+        balanceDb.push_back (highAgainstLowDb);
+    }
+
+    // Far before and far after the pass, the high tone is clearly darker than up close.
+    EXPECT_LT (balanceDb[0], balanceDb[1] - 5.0);
+    EXPECT_LT (balanceDb[2], balanceDb[1] - 4.0);
+}
