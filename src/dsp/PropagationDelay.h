@@ -1,6 +1,10 @@
 #pragma once
 
 #include "dsp/MotionLaw.h"
+#include "dsp/Units.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace movanta::dsp
 {
@@ -15,6 +19,27 @@ struct Emission
 // Solves the retarded time tau = |x(t - tau)| / c by fixed-point iteration from the previous
 // sample's delay. A source slower than sound settles within a few steps; a faster one need not,
 // so the iteration stops after 12 evaluations and uses the last. The position and distance
-// returned belong to the tau that went into the last evaluation.
-Emission solveEmission (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept;
+// returned belong to the tau that went into the last evaluation. Inline: it runs for every sample.
+inline Emission solveEmission (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept
+{
+    constexpr int maximumEvaluations = 12;
+    constexpr double toleranceSeconds = 1e-7;
+
+    const double closest = motion.closestDistance;
+    double tau = previousDelaySeconds;
+    Emission emission;
+
+    for (int evaluation = 1; evaluation <= maximumEvaluations; ++evaluation)
+    {
+        const double emissionTime = std::max (t - tau, 0.0);
+        emission.positionMetres = positionAt (motion, emissionTime);
+        emission.distanceMetres = std::sqrt (emission.positionMetres * emission.positionMetres + closest * closest);
+        emission.delaySeconds = emission.distanceMetres / speedOfSound;
+
+        if (std::abs (emission.delaySeconds - tau) < toleranceSeconds)
+            break;
+        tau = emission.delaySeconds;
+    }
+    return emission;
+}
 } // namespace movanta::dsp
