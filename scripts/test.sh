@@ -1,7 +1,29 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite.
+# Builds and runs the whole test suite: once as shipped (Release), once more under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the thread-safety test under ThreadSanitizer.
+# MOVANTA_SKIP_SANITIZERS=1 skips the two sanitizer builds for a quick local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
+    exit 0
+fi
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/movanta-ccache}"
+export CCACHE_BASEDIR="$PWD"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_SANITIZER=address \
+    -DMOVANTA_BUILD_BENCHMARKS=OFF
+cmake --build build-asan --parallel
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_SANITIZER=thread \
+    -DMOVANTA_BUILD_BENCHMARKS=OFF -DMOVANTA_BUILD_TOOLS=OFF
+cmake --build build-tsan --parallel --target movanta_plugin_tests
+# ThreadSanitizer needs the classic address-space layout; newer kernels randomise it too widely.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    setarch "$(uname -m)" -R build-tsan/tests/movanta_plugin_tests --gtest_filter='ThreadSafety.*'
