@@ -5,7 +5,9 @@ set(MOVANTA_SANITIZER "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+U
 set_property(CACHE MOVANTA_SANITIZER PROPERTY STRINGS "" address thread)
 
 if(MOVANTA_SANITIZER STREQUAL "address")
-    set(movanta_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # Undefined behaviour stays recoverable so that the suppressions file can name framework code;
+    # UBSAN_OPTIONS=halt_on_error=1 still stops at every other report.
+    set(movanta_sanitizer_flags -fsanitize=address,undefined -fsanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(MOVANTA_SANITIZER STREQUAL "thread")
     set(movanta_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
 elseif(MOVANTA_SANITIZER)

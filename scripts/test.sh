@@ -18,7 +18,8 @@ export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_SANITIZER=address \
     -DMOVANTA_BUILD_BENCHMARKS=OFF
 cmake --build build-asan --parallel
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions="$PWD/tests/sanitizers/ubsan.supp" \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_SANITIZER=thread \

@@ -172,3 +172,35 @@ TEST (HostConformance, BusesEnabledAndSwitched)
     EXPECT_TRUE (runner.allFinite);
     EXPECT_LE (runner.largest, outputBound);
 }
+
+TEST (HostConformance, EditorOpenedAndClosedWhileAudioRuns)
+{
+    auto plugin = loadBuiltBundle();
+    ASSERT_NE (plugin, nullptr);
+    setSettings (*plugin, { { "guiTimeMode", 1 } });
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    BlockRunner runner { *plugin };
+    std::thread audio ([&] {
+        while (running)
+            runner.process (256, false);
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << i;
+        EXPECT_EQ (editor->getWidth(), 815);
+        EXPECT_EQ (editor->getHeight(), 570);
+        // Let the plug-in's editor tick while the audio thread publishes readouts.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        plugin->editorBeingDeleted (editor.get());
+    }
+
+    running = false;
+    audio.join();
+    plugin->releaseResources();
+    EXPECT_TRUE (runner.allFinite);
+    EXPECT_LE (runner.largest, outputBound);
+}
