@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth fonts-liberation
 )
 
 missing=()

@@ -2,7 +2,32 @@
 
 #include "PluginProcessor.h"
 
-class MovantaAudioProcessorEditor : public juce::AudioProcessorEditor
+#include <array>
+#include <memory>
+
+// Draws popup menus, combo boxes and rotary knobs in the editor's palette; everything else keeps
+// the framework's own look. Colours are fixed here rather than read from colour IDs, so a control
+// looks the same whatever colours a host or a parent sets on it (only the combo text follows its ID).
+class MovantaLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    int getPopupMenuBorderSize() override;
+    int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+};
+
+// The plug-in's window: four panels of controls under a header display that pictures the pass.
+// Everything it edits lives in the processor, so closing and reopening it loses nothing. Members
+// are public so that tests can click, read and paint it exactly as a user would.
+class MovantaAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit MovantaAudioProcessorEditor (MovantaAudioProcessor&);
@@ -10,8 +35,56 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void timerCallback() override;
+
+    void configureValueLabel (juce::Label& label, float fontHeight);
+    void updateModeButtons();
+    void updateValueLabels();
+
+    void drawHeader (juce::Graphics&, juce::Rectangle<int> area);
+    void drawVerticalTitle (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text);
+    void drawVuMeters (juce::Graphics&, juce::Rectangle<int> area);
+
+    // The editor's copy of the processor's readouts, taken once per timer tick so that one paint
+    // shows one consistent set. Until the first tick it shows a resting pass.
+    struct ReadoutSnapshot
+    {
+        float readoutMotionTime = 0.0f;
+        float readoutTimeToPeak = 4.0f;
+        float readoutStartDelay = 0.0f;
+        float readoutSpeedMph = 50.0f;
+        float readoutGainChangeDb = 0.0f;
+        float readoutPitchSemitones = 0.0f;
+        float readoutStartDistanceFt = 0.0f;
+        float readoutPositionFt = 0.0f;
+        float readoutInputPeak = 0.0f;
+        float readoutOutputPeakL = 0.0f;
+        float readoutOutputPeakR = 0.0f;
+        int readoutMotionState = 0;
+        int readoutDirectionFlipped = 0;
+    };
 
     MovantaAudioProcessor& processorRef;
+    MovantaLookAndFeel lookAndFeel;
+
+    juce::Slider sourceSpeedSlider, accelerationSlider, distanceAttSlider, airEqSlider, temperatureSlider,
+                 humiditySlider, micDistanceSlider, micRotationSlider, timeToPeakSlider, gainSlider;
+
+    juce::ComboBox unitsBox, directionBox, micTypeBox;
+
+    juce::TextButton signalButton { "Signal" }, loopButton { "Loop" }, timecodeButton { "Timecode" },
+                     resetButton { "Reset" }, nowButton { "Now" }, ttpUnitButton { ">" };
+
+    juce::Label sourceSpeedValue, accelerationValue, distanceAttValue, airEqValue, temperatureValue, humidityValue,
+                micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
+
+    // Declared after the sliders so that they are destroyed first and never outlive their slider.
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 10> sliderAttachments;
+
+    ReadoutSnapshot readoutSnapshot;
+
+    std::array<juce::Rectangle<int>, 4> knobTitleAreas {};
+    std::array<juce::Rectangle<int>, 6> captionAreas {};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessorEditor)

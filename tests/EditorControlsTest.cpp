@@ -1,0 +1,401 @@
+// Checks what the window's controls do to the processor: the knobs move their parameters and follow
+// them, the three selectors write their settings (and opening the window writes nothing back, even
+// for a setting outside the list), the mode, Reset, Now and ">" buttons, the value labels in both
+// unit systems, and the timer tick that copies the readouts and keeps the mode buttons in step with
+// a mode changed from outside. These are the paths from a user's click to the sound.
+#include "EditorTestFixture.h"
+
+#include <limits>
+
+using movanta::test::OpenEditor;
+
+namespace
+{
+using Editor = MovantaAudioProcessorEditor;
+
+const juce::String degree = juce::String::fromUTF8 ("\xC2\xB0");
+
+void setParameter (MovantaAudioProcessor& processor, const char* id, float value)
+{
+    processor.apvts.getParameter (id)->setValueNotifyingHost (value);
+}
+
+float parameterValue (MovantaAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getParameter (id)->getValue();
+}
+
+struct KnobCase
+{
+    const char* parameterId;
+    juce::Slider Editor::*slider;
+    const char* role;
+};
+
+const KnobCase knobCases[] = {
+    { "sourceSpeed", &Editor::sourceSpeedSlider, "green" },
+    { "acceleration", &Editor::accelerationSlider, "green" },
+    { "distanceAtt", &Editor::distanceAttSlider, "cyan" },
+    { "airEq", &Editor::airEqSlider, "cyan" },
+    { "temperature", &Editor::temperatureSlider, "cyan" },
+    { "humidity", &Editor::humiditySlider, "cyan" },
+    { "micDistance", &Editor::micDistanceSlider, "magenta" },
+    { "micRotation", &Editor::micRotationSlider, "magenta" },
+    { "timeToPeak", &Editor::timeToPeakSlider, "red" },
+    { "gain", &Editor::gainSlider, "red" },
+};
+} // namespace
+
+TEST (EditorControls, KnobsMoveAndFollowTheirParameters)
+{
+    OpenEditor editor;
+    for (const auto& c : knobCases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        auto& slider = (*editor).*c.slider;
+        EXPECT_EQ (slider.getComponentID(), c.role);
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+        const auto rotary = slider.getRotaryParameters();
+        EXPECT_FLOAT_EQ (rotary.startAngleRadians, 3.7070792f);
+        EXPECT_FLOAT_EQ (rotary.endAngleRadians, 8.859291f);
+        EXPECT_TRUE (rotary.stopAtEnd);
+        EXPECT_DOUBLE_EQ (slider.getMinimum(), 0.0);
+        EXPECT_DOUBLE_EQ (slider.getMaximum(), 1.0);
+
+        setParameter (editor.processor, c.parameterId, 0.8f);
+        EXPECT_NEAR (slider.getValue(), 0.8, 1e-6);
+        slider.setValue (0.3, juce::sendNotificationSync); // as a mouse drag delivers it
+        EXPECT_NEAR (parameterValue (editor.processor, c.parameterId), 0.3f, 1e-6f);
+    }
+}
+
+TEST (EditorControls, SelectorsOfferTheirItemsAndStartFromTheSettings)
+{
+    MovantaAudioProcessor processor;
+    processor.guiUnits = 1;
+    processor.guiDirectionFlipped = true;
+    processor.guiMicType = 5;
+    auto* editor = new MovantaAudioProcessorEditor (processor);
+
+    EXPECT_EQ (editor->unitsBox.getNumItems(), 2);
+    EXPECT_EQ (editor->unitsBox.getItemText (0), "mph / ft / F");
+    EXPECT_EQ (editor->unitsBox.getItemText (1), "km/h / m / C");
+    EXPECT_EQ (editor->directionBox.getItemText (0), "Left -> Right");
+    EXPECT_EQ (editor->directionBox.getItemText (1), "Left <- Right");
+    const char* micTypes[] = { "Omni", "Cardioid", "Figure-8", "Stereo (XY)", "Mid-Side", "Stereo (ORTF)",
+                               "Stereo (AB 1 ft)", "5.1 (ORTF fallback)", "7.1 (ORTF fallback)",
+                               "FOA (ORTF fallback)", "SOA (ORTF fallback)", "TOA (ORTF fallback)" };
+    ASSERT_EQ (editor->micTypeBox.getNumItems(), 12);
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (editor->micTypeBox.getItemText (i), micTypes[i]);
+        EXPECT_EQ (editor->micTypeBox.getItemId (i), i + 1);
+    }
+
+    EXPECT_EQ (editor->unitsBox.getText(), "km/h / m / C");
+    EXPECT_EQ (editor->directionBox.getText(), "Left <- Right");
+    EXPECT_EQ (editor->micTypeBox.getText(), "Stereo (ORTF)");
+    EXPECT_EQ (editor->unitsBox.getComponentID(), "green");
+    EXPECT_EQ (editor->directionBox.getComponentID(), "green");
+    EXPECT_EQ (editor->micTypeBox.getComponentID(), "magenta");
+
+    processor.editorBeingDeleted (editor);
+    delete editor;
+}
+
+TEST (EditorControls, OpeningWritesNothingBackEvenForSettingsOutsideTheLists)
+{
+    MovantaAudioProcessor processor;
+    processor.guiUnits = 7;
+    processor.guiMicType = 12;
+
+    {
+        auto editor = std::make_unique<MovantaAudioProcessorEditor> (processor);
+        EXPECT_EQ (editor->unitsBox.getSelectedId(), 0);
+        EXPECT_EQ (editor->unitsBox.getText(), "");
+        EXPECT_EQ (editor->micTypeBox.getSelectedId(), 0);
+        EXPECT_EQ (editor->micTypeBox.getText(), "");
+
+        // With no unit system selected the labels read imperial.
+        EXPECT_EQ (editor->sourceSpeedValue.getText(), "50.0 mph");
+        EXPECT_EQ (editor->temperatureValue.getText(), "68.0 " + degree + "F");
+        EXPECT_EQ (editor->micDistanceValue.getText(), "10.0 ft");
+
+        editor->timerCallback();
+        EXPECT_EQ (editor->sourceSpeedValue.getText(), "50.0 mph");
+        processor.editorBeingDeleted (editor.get());
+    }
+
+    EXPECT_EQ (processor.guiUnits.load(), 7);
+    EXPECT_EQ (processor.guiMicType.load(), 12);
+    EXPECT_FALSE (processor.guiDirectionFlipped.load());
+
+    processor.guiMicType = -1;
+    processor.guiUnits = std::numeric_limits<int>::max();
+    auto editor = std::make_unique<MovantaAudioProcessorEditor> (processor);
+    EXPECT_EQ (editor->micTypeBox.getSelectedId(), 0);
+    EXPECT_EQ (editor->unitsBox.getSelectedId(), 0);
+    EXPECT_EQ (processor.guiMicType.load(), -1);
+    EXPECT_EQ (processor.guiUnits.load(), std::numeric_limits<int>::max());
+    processor.editorBeingDeleted (editor.get());
+}
+
+TEST (EditorControls, SelectorsWriteTheirSettings)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+
+    editor->unitsBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (p.guiUnits.load(), 1);
+    // The unit-dependent labels change inside the handler, before any timer tick.
+    EXPECT_EQ (editor->sourceSpeedValue.getText(), "80.5 km/h");
+    EXPECT_EQ (editor->temperatureValue.getText(), "20.0 " + degree + "C");
+    EXPECT_EQ (editor->micDistanceValue.getText(), "3.1 m");
+    editor->unitsBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (p.guiUnits.load(), 0);
+    EXPECT_EQ (editor->sourceSpeedValue.getText(), "50.0 mph");
+
+    editor->directionBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_TRUE (p.guiDirectionFlipped.load());
+    editor->directionBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FALSE (p.guiDirectionFlipped.load());
+
+    for (int item = 1; item <= 12; ++item)
+    {
+        editor->micTypeBox.setSelectedId (item, juce::sendNotificationSync);
+        EXPECT_EQ (p.guiMicType.load(), item - 1);
+    }
+
+    EXPECT_FALSE (p.resetRequested.load()); // none of the selectors restarts the pass
+}
+
+TEST (EditorControls, ModeButtonsSelectTheModeAndRestartThePass)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+    const struct
+    {
+        juce::TextButton Editor::*button;
+        int mode;
+    } cases[] = {
+        { &Editor::loopButton, 1 },
+        { &Editor::timecodeButton, 2 },
+        { &Editor::signalButton, 0 },
+        { &Editor::signalButton, 0 }, // the active mode again still restarts
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        auto& button = (*editor).*c.button;
+        EXPECT_FALSE (button.getClickingTogglesState());
+        p.resetRequested = false;
+        button.onClick();
+        EXPECT_EQ (p.guiTimeMode.load(), c.mode);
+        EXPECT_TRUE (p.resetRequested.load());
+        EXPECT_EQ (editor->signalButton.getToggleState(), c.mode == 0);
+        EXPECT_EQ (editor->loopButton.getToggleState(), c.mode == 1);
+        EXPECT_EQ (editor->timecodeButton.getToggleState(), c.mode == 2);
+    }
+}
+
+TEST (EditorControls, ResetOnlyRequestsARestart)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+    p.guiTimeMode = 1;
+    EXPECT_FALSE (editor->resetButton.getClickingTogglesState());
+    editor->resetButton.onClick();
+    EXPECT_TRUE (p.resetRequested.load());
+    EXPECT_EQ (p.guiTimeMode.load(), 1);
+    EXPECT_FALSE (editor->resetButton.getToggleState());
+}
+
+TEST (EditorControls, NowPutsTheClosestApproachAtTheHostPosition)
+{
+    const struct
+    {
+        float hostSeconds;
+        float timeToPeak;
+    } cases[] = {
+        { 12.5f, 0.3125f },
+        { 55.0f, 1.0f },   // beyond the 40 s range: the end of it
+        { -3.0f, 0.0f },
+        { 0.0f, 0.0f },
+        { std::nanf (""), 0.0f }, // a host position that is not a number moves nothing past the start
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hostSeconds);
+        OpenEditor editor;
+        auto& p = editor.processor;
+        p.hostTimeSeconds = c.hostSeconds;
+        EXPECT_FALSE (editor->nowButton.getClickingTogglesState());
+        editor->nowButton.onClick();
+        EXPECT_FLOAT_EQ (parameterValue (p, "timeToPeak"), c.timeToPeak);
+        EXPECT_NEAR (editor->timeToPeakSlider.getValue(), c.timeToPeak, 1e-6);
+        EXPECT_EQ (p.guiTimeMode.load(), 2);
+        EXPECT_TRUE (p.resetRequested.load());
+        EXPECT_TRUE (editor->timecodeButton.getToggleState());
+        EXPECT_FALSE (editor->signalButton.getToggleState());
+    }
+}
+
+TEST (EditorControls, UnitButtonCyclesTheTimeToPeakForms)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+    EXPECT_EQ (editor->timeToPeakValue.getText(), "00:00:05;00");
+
+    const char* expected[] = { "5.00 s", "7 ft 08 fr", "00:00:05;00" };
+    for (int click = 0; click < 3; ++click)
+    {
+        editor->ttpUnitButton.onClick();
+        EXPECT_EQ (p.guiTtpUnit.load(), (click + 1) % 3);
+        EXPECT_EQ (editor->timeToPeakValue.getText(), expected[click]); // at once, not at the next tick
+    }
+
+    // A stored form outside the three shows the timecode and cycles back into range.
+    p.guiTtpUnit = 5;
+    editor->timerCallback();
+    EXPECT_EQ (editor->timeToPeakValue.getText(), "00:00:05;00");
+    editor->ttpUnitButton.onClick();
+    EXPECT_EQ (p.guiTtpUnit.load(), 0);
+    p.guiTtpUnit = -2;
+    editor->ttpUnitButton.onClick();
+    EXPECT_EQ (p.guiTtpUnit.load(), 2);
+    EXPECT_EQ (editor->timeToPeakValue.getText(), "7 ft 08 fr");
+}
+
+TEST (EditorControls, ValueLabelsInBothUnitSystems)
+{
+    struct Case
+    {
+        const char* parameterId;
+        float value;
+        juce::Label Editor::*label;
+        juce::String imperial, metric;
+    };
+    const juce::String F = " " + degree + "F", C = " " + degree + "C";
+    const Case cases[] = {
+        { "sourceSpeed", 0.46415f, &Editor::sourceSpeedValue, "50.0 mph", "80.5 km/h" },
+        { "sourceSpeed", 1.0f, &Editor::sourceSpeedValue, "500.0 mph", "804.7 km/h" },
+        { "sourceSpeed", 0.5f, &Editor::sourceSpeedValue, "62.5 mph", "100.6 km/h" },
+        { "acceleration", 0.0f, &Editor::accelerationValue, "-10.0", "-10.0" },
+        { "acceleration", 0.5f, &Editor::accelerationValue, "0.0", "0.0" },
+        { "acceleration", 0.499f, &Editor::accelerationValue, "-0.0", "-0.0" },
+        { "distanceAtt", 0.408248f, &Editor::distanceAttValue, "3.0 dB", "3.0 dB" },
+        { "airEq", 1.0f, &Editor::airEqValue, "100.0 % Wet", "100.0 % Wet" },
+        { "temperature", 0.625f, &Editor::temperatureValue, "68.0" + F, "20.0" + C },
+        { "temperature", 0.0f, &Editor::temperatureValue, "-22.0" + F, "-30.0" + C },
+        { "temperature", 0.375f, &Editor::temperatureValue, "32.0" + F, "0.0" + C },
+        { "temperature", 1.0f, &Editor::temperatureValue, "122.0" + F, "50.0" + C },
+        { "humidity", 0.65f, &Editor::humidityValue, "65.0 %", "65.0 %" },
+        { "micDistance", 0.256809f, &Editor::micDistanceValue, "10.0 ft", "3.1 m" },
+        { "micDistance", 1.0f, &Editor::micDistanceValue, "400.0 ft", "121.9 m" },
+        { "micRotation", 0.25f, &Editor::micRotationValue, "-90.0 " + degree, "-90.0 " + degree },
+        { "timeToPeak", 0.25f, &Editor::timeToPeakValue, "00:00:10;00", "00:00:10;00" },
+        { "gain", 1.0f, &Editor::gainValue, "20.0 dB", "20.0 dB" },
+        { "gain", 0.1f, &Editor::gainValue, "-60.0 dB", "-60.0 dB" },
+        { "gain", 0.5f, &Editor::gainValue, "-4.1 dB", "-4.1 dB" },
+        { "gain", 0.0183f, &Editor::gainValue, "-inf dB", "-inf dB" },
+        { "gain", 0.0f, &Editor::gainValue, "-inf dB", "-inf dB" },
+    };
+
+    OpenEditor editor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.parameterId) + " = " + juce::String (c.value));
+        setParameter (editor.processor, c.parameterId, c.value);
+        editor->unitsBox.setSelectedId (1, juce::sendNotificationSync);
+        EXPECT_EQ (((*editor).*c.label).getText(), c.imperial);
+        editor->unitsBox.setSelectedId (2, juce::sendNotificationSync);
+        EXPECT_EQ (((*editor).*c.label).getText(), c.metric);
+    }
+}
+
+TEST (EditorControls, TimerTickCopiesTheReadoutsAndFollowsAModeChangedFromOutside)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+
+    // Before the first tick the window shows a resting pass.
+    EXPECT_FLOAT_EQ (editor->readoutSnapshot.readoutTimeToPeak, 4.0f);
+    EXPECT_FLOAT_EQ (editor->readoutSnapshot.readoutSpeedMph, 50.0f);
+    EXPECT_EQ (editor->readoutSnapshot.readoutMotionState, 0);
+    EXPECT_TRUE (editor->signalButton.getToggleState());
+
+    p.readoutMotionTime = 1.5f;
+    p.readoutTimeToPeak = 6.0f;
+    p.readoutStartDelay = 0.25f;
+    p.readoutSpeedMph = 80.0f;
+    p.readoutGainChangeDb = -7.5f;
+    p.readoutPitchSemitones = 2.25f;
+    p.readoutStartDistanceFt = 1200.0f;
+    p.readoutPositionFt = -300.0f;
+    p.readoutInputPeak = 0.5f;
+    p.readoutOutputPeakL = 0.25f;
+    p.readoutOutputPeakR = 0.125f;
+    p.readoutMotionState = 1;
+    p.readoutDirectionFlipped = 1;
+    p.guiTimeMode = 1; // as a restored state would set it
+
+    editor->timerCallback();
+
+    const auto& s = editor->readoutSnapshot;
+    EXPECT_FLOAT_EQ (s.readoutMotionTime, 1.5f);
+    EXPECT_FLOAT_EQ (s.readoutTimeToPeak, 6.0f);
+    EXPECT_FLOAT_EQ (s.readoutStartDelay, 0.25f);
+    EXPECT_FLOAT_EQ (s.readoutSpeedMph, 80.0f);
+    EXPECT_FLOAT_EQ (s.readoutGainChangeDb, -7.5f);
+    EXPECT_FLOAT_EQ (s.readoutPitchSemitones, 2.25f);
+    EXPECT_FLOAT_EQ (s.readoutStartDistanceFt, 1200.0f);
+    EXPECT_FLOAT_EQ (s.readoutPositionFt, -300.0f);
+    EXPECT_FLOAT_EQ (s.readoutInputPeak, 0.5f);
+    EXPECT_FLOAT_EQ (s.readoutOutputPeakL, 0.25f);
+    EXPECT_FLOAT_EQ (s.readoutOutputPeakR, 0.125f);
+    EXPECT_EQ (s.readoutMotionState, 1);
+    EXPECT_EQ (s.readoutDirectionFlipped, 1);
+
+    EXPECT_FALSE (editor->signalButton.getToggleState());
+    EXPECT_TRUE (editor->loopButton.getToggleState());
+    EXPECT_FALSE (editor->timecodeButton.getToggleState());
+    EXPECT_FALSE (p.resetRequested.load()); // following the mode is not a click
+
+    // Highlight colours: Signal in green, Loop and Timecode in red, each at alpha 0x4C.
+    EXPECT_EQ (editor->signalButton.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0x4C8CCF1F));
+    EXPECT_EQ (editor->loopButton.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0x4CEF3C32));
+    EXPECT_EQ (editor->timecodeButton.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0x4CEF3C32));
+
+    p.guiTimeMode = 3; // outside the three modes: nothing is highlighted
+    editor->timerCallback();
+    EXPECT_FALSE (editor->signalButton.getToggleState());
+    EXPECT_FALSE (editor->loopButton.getToggleState());
+    EXPECT_FALSE (editor->timecodeButton.getToggleState());
+}
+
+TEST (EditorControls, ReopeningTheWindowKeepsEverySetting)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+    editor->unitsBox.setSelectedId (2, juce::sendNotificationSync);
+    editor->directionBox.setSelectedId (2, juce::sendNotificationSync);
+    editor->micTypeBox.setSelectedId (3, juce::sendNotificationSync);
+    editor->loopButton.onClick();
+    editor->ttpUnitButton.onClick();
+    editor->gainSlider.setValue (0.25, juce::sendNotificationSync);
+
+    editor.reopen();
+
+    EXPECT_EQ (p.guiUnits.load(), 1);
+    EXPECT_TRUE (p.guiDirectionFlipped.load());
+    EXPECT_EQ (p.guiMicType.load(), 2);
+    EXPECT_EQ (p.guiTimeMode.load(), 1);
+    EXPECT_EQ (p.guiTtpUnit.load(), 1);
+    EXPECT_EQ (editor->unitsBox.getSelectedId(), 2);
+    EXPECT_EQ (editor->directionBox.getSelectedId(), 2);
+    EXPECT_EQ (editor->micTypeBox.getText(), "Figure-8");
+    EXPECT_TRUE (editor->loopButton.getToggleState());
+    EXPECT_EQ (editor->timeToPeakValue.getText(), "5.00 s");
+    EXPECT_NEAR (editor->gainSlider.getValue(), 0.25, 1e-6);
+}
