@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "dsp/RawValue.h"
+#include "text/JuceText.h"
 #include "text/LabelText.h"
 #include "text/NumberText.h"
 #include "text/ValueText.h"
@@ -24,10 +25,7 @@ juce::Colour roleColour (const juce::Component& component)
     return accentForRole (component.getComponentID());
 }
 
-juce::String toJuce (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
-}
+using movanta::text::toJuce;
 
 juce::String compactFeet (float feet)
 {

@@ -10,16 +10,14 @@
 #include "dsp/PropagationDelay.h"
 #include "dsp/RawValue.h"
 #include "dsp/Units.h"
+#include "text/JuceText.h"
 #include "text/ValueText.h"
 
 #include <cstring>
 
 namespace
 {
-juce::String toJuce (const std::string& text)
-{
-    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
-}
+using movanta::text::toJuce;
 
 // A continuous 0..1 parameter: the physical meaning lives in its text function and in the
 // engine's mapping, so the host's range, automation lanes and saved values stay plain numbers.

@@ -53,6 +53,23 @@ struct BlockRunner
             }
     }
 };
+// Processes blocks on a thread of its own, as a host's audio thread does, until destroyed.
+struct BackgroundAudio
+{
+    BlockRunner& runner;
+    int blockSize;
+    std::atomic<bool> running { true };
+    std::thread thread { [this] {
+        while (running)
+            runner.process (blockSize, false);
+    } };
+
+    ~BackgroundAudio()
+    {
+        running = false;
+        thread.join();
+    }
+};
 } // namespace
 
 TEST (HostConformance, OpensAndClosesManyTimes)
@@ -119,22 +136,18 @@ TEST (HostConformance, StateRestoredWhileAudioRuns)
     setSettings (*plugin, { { "guiTimeMode", 0 }, { "guiMicType", 6 } });
     plugin->getStateInformation (signalState);
 
-    std::atomic<bool> running { true };
     BlockRunner runner { *plugin };
-    std::thread audio ([&] {
-        while (running)
-            runner.process (256, false);
-    });
-    for (int i = 0; i < 400; ++i)
     {
-        const auto& state = i % 2 == 0 ? loopState : signalState;
-        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        juce::MemoryBlock saved;
-        plugin->getStateInformation (saved);
-        EXPECT_GT (saved.getSize(), 9u);
+        BackgroundAudio audio { runner, 256 };
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto& state = i % 2 == 0 ? loopState : signalState;
+            plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            juce::MemoryBlock saved;
+            plugin->getStateInformation (saved);
+            EXPECT_GT (saved.getSize(), 9u);
+        }
     }
-    running = false;
-    audio.join();
     EXPECT_TRUE (runner.allFinite);
     EXPECT_LE (runner.largest, outputBound);
 }
@@ -180,26 +193,20 @@ TEST (HostConformance, EditorOpenedAndClosedWhileAudioRuns)
     setSettings (*plugin, { { "guiTimeMode", 1 } });
     plugin->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
     BlockRunner runner { *plugin };
-    std::thread audio ([&] {
-        while (running)
-            runner.process (256, false);
-    });
-
-    for (int i = 0; i < 20; ++i)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr) << i;
-        EXPECT_EQ (editor->getWidth(), 815);
-        EXPECT_EQ (editor->getHeight(), 570);
-        // Let the plug-in's editor tick while the audio thread publishes readouts.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        plugin->editorBeingDeleted (editor.get());
+        BackgroundAudio audio { runner, 256 };
+        for (int i = 0; i < 20; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr) << i;
+            EXPECT_EQ (editor->getWidth(), 815);
+            EXPECT_EQ (editor->getHeight(), 570);
+            // Let the plug-in's editor tick while the audio thread publishes readouts.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            plugin->editorBeingDeleted (editor.get());
+        }
     }
-
-    running = false;
-    audio.join();
     plugin->releaseResources();
     EXPECT_TRUE (runner.allFinite);
     EXPECT_LE (runner.largest, outputBound);
