@@ -256,13 +256,13 @@ movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noe
     return { initialSpeed, motionAcceleration, timeToPeakSeconds, closestDistance, startPosition };
 }
 
-double MovantaAudioProcessor::currentHostTime() const
+std::optional<double> MovantaAudioProcessor::currentHostTime() const
 {
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
             if (const auto seconds = position->getTimeInSeconds())
                 return *seconds;
-    return -1.0;
+    return std::nullopt;
 }
 
 bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block)
@@ -291,9 +291,11 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
         lastTimeMode = block.timeMode;
     }
 
-    block.hostTime = currentHostTime();
-    if (block.hostTime >= 0.0)
-        hostTimeSeconds.store (static_cast<float> (block.hostTime), std::memory_order_release);
+    // Every host time is published, pre-roll included: the editor's "Now" reads it.
+    const auto hostTime = currentHostTime();
+    block.hostTime = hostTime.value_or (-1.0);
+    if (hostTime.has_value())
+        hostTimeSeconds.store (static_cast<float> (*hostTime), std::memory_order_release);
 
     if (block.timeMode == 1)
     {

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The processor the host talks to: parameters, the five persisted editor settings, the engine's
@@ -156,7 +157,7 @@ private:
     // the block ends here (Timecode without a usable host time: the buffer has been silenced).
     bool startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block);
     void readBlockValues (BlockValues& block) const;
-    double currentHostTime() const;
+    std::optional<double> currentHostTime() const;
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);

@@ -132,6 +132,7 @@ TEST_F (TimeModeFixture, TimecodeIsSilentWithoutATimelineAndFollowsTheHostClock)
     EXPECT_EQ (lastBlock.getMagnitude (1, 512), 0.0f);
     EXPECT_EQ (processor.readoutInputPeak.load(), 0.0f); // no readout published
     EXPECT_EQ (processor.motionActive, 0);
+    EXPECT_FLOAT_EQ (processor.hostTimeSeconds.load(), -0.5f); // but the host time is
 
     playHead.seconds.reset(); // a position without a time
     processConstant (0.7f, 0.7f);
