@@ -14,16 +14,18 @@ fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/movanta-ccache}"
 export CCACHE_BASEDIR="$PWD"
+# Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
+# no gain in what the sanitizers find.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF)
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_SANITIZER=address \
-    -DMOVANTA_BUILD_BENCHMARKS=OFF
+cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address
 cmake --build build-asan --parallel
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions="$PWD/tests/sanitizers/ubsan.supp" \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_SANITIZER=thread \
-    -DMOVANTA_BUILD_BENCHMARKS=OFF -DMOVANTA_BUILD_TOOLS=OFF
+cmake -S . -B build-tsan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
 cmake --build build-tsan --parallel --target movanta_plugin_tests
 # ThreadSanitizer needs the classic address-space layout; newer kernels randomise it too widely.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
