@@ -130,6 +130,18 @@ int distinctColours (const juce::File& file, int limit)
     return static_cast<int> (colours.size());
 }
 
+bool identical (const Audio& a, const Audio& b)
+{
+    if (a.samples.getNumSamples() != b.samples.getNumSamples() || a.samples.getNumChannels() != b.samples.getNumChannels())
+        return false;
+    for (int channel = 0; channel < a.samples.getNumChannels(); ++channel)
+        if (std::memcmp (a.samples.getReadPointer (channel), b.samples.getReadPointer (channel),
+                         sizeof (float) * static_cast<size_t> (a.samples.getNumSamples()))
+            != 0)
+            return false;
+    return true;
+}
+
 class RenderProgram : public testing::Test
 {
 protected:
@@ -282,16 +294,6 @@ TEST_F (RenderProgram, MetricAndImperialSpellingsOfOnePassGiveIdenticalAudio)
     ASSERT_EQ (runRender (faster, true).exitCode, 0);
     renders.push_back (readWav (folder.getChildFile ("pass.wav")));
 
-    const auto identical = [] (const Audio& a, const Audio& b) {
-        if (a.samples.getNumSamples() != b.samples.getNumSamples() || a.samples.getNumChannels() != b.samples.getNumChannels())
-            return false;
-        for (int channel = 0; channel < a.samples.getNumChannels(); ++channel)
-            if (std::memcmp (a.samples.getReadPointer (channel), b.samples.getReadPointer (channel),
-                             sizeof (float) * static_cast<size_t> (a.samples.getNumSamples()))
-                != 0)
-                return false;
-        return true;
-    };
     ASSERT_GT (renders[0].samples.getNumSamples(), 0);
     EXPECT_TRUE (identical (renders[0], renders[1])) << "km/h, m and C differ from mph, ft and F";
     EXPECT_TRUE (identical (renders[0], renders[2])) << "--units metric differs from mph, ft and F";
@@ -363,4 +365,37 @@ TEST_F (RenderProgram, HelpListsEveryOptionWithItsRangeAndDefault)
     };
     for (const char* text : expected)
         EXPECT_TRUE (run.captured.contains (text)) << text;
+}
+
+TEST_F (RenderProgram, AMonoFilePlaysLikeAStereoFileWithBothChannelsEqual)
+{
+    // A mono recording goes through a mono input bus, as on a host's mono track; the plug-in hears
+    // its one channel as it hears two equal channels, so both files must render the same pass.
+    auto writeWav = [this] (const char* name, int channels) {
+        const auto file = folder.getChildFile (name);
+        juce::WavAudioFormat format;
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 48000.0, static_cast<unsigned> (channels), 32, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> noise (channels, 48000);
+        juce::Random random (7);
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+        {
+            const float s = 0.2f * (random.nextFloat() - 0.5f);
+            for (int ch = 0; ch < channels; ++ch)
+                noise.setSample (ch, i, s);
+        }
+        EXPECT_TRUE (writer->writeFromAudioSampleBuffer (noise, 0, noise.getNumSamples()));
+        return file.getFullPathName();
+    };
+
+    std::vector<Audio> renders;
+    for (const auto& input : { writeWav ("mono.wav", 1), writeWav ("stereo.wav", 2) })
+    {
+        ASSERT_EQ (runRender ({ "--input", input, "--bits", "32", "--output", path ("pass.wav") }, true).exitCode, 0);
+        renders.push_back (readWav (folder.getChildFile ("pass.wav")));
+    }
+    ASSERT_GT (renders[0].samples.getMagnitude (0, 0, renders[0].samples.getNumSamples()), 0.0f);
+    EXPECT_TRUE (identical (renders[0], renders[1]));
 }

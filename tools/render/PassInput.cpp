@@ -27,6 +27,7 @@ public:
     }
 
     juce::int64 lengthInSamples() const override { return length; }
+    int channelCount() const override { return channels; }
 
     void read (juce::AudioBuffer<float>& buffer, int numSamples) override
     {
@@ -63,6 +64,7 @@ public:
     }
 
     juce::int64 lengthInSamples() const override { return length; }
+    int channelCount() const override { return 1; }
 
     void read (juce::AudioBuffer<float>& buffer, int numSamples) override
     {

@@ -139,7 +139,8 @@ juce::Image snapshotEditor (MovantaAudioProcessor& processor)
     return image;
 }
 
-void configure (MovantaAudioProcessor& processor, const RenderSettings& settings, double sampleRate, int blockSize)
+void configure (MovantaAudioProcessor& processor, const RenderSettings& settings, int inputChannels, double sampleRate,
+                int blockSize)
 {
     for (const auto& parameter : settings.parameters)
     {
@@ -155,7 +156,9 @@ void configure (MovantaAudioProcessor& processor, const RenderSettings& settings
     processor.guiTimeMode.store (static_cast<int> (settings.timeMode));
 
     processor.setNonRealtime (true);
-    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    // A mono source plays through a mono input bus, as on a host's mono track: the engine then
+    // hears its one channel the way the plug-in does there.
+    processor.setPlayConfigDetails (inputChannels, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
@@ -243,7 +246,7 @@ std::string renderPass (const RenderSettings& settings)
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
     processor.setPlayHead (&playHead);
-    configure (processor, settings, sampleRate, blockSize);
+    configure (processor, settings, input->channelCount(), sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
