@@ -1,6 +1,6 @@
 // Cost of the whole engine per sample, through processBlock exactly as a host drives it: the
-// default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder) and the
-// spaced pair. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
+// default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder), the
+// spaced pair, and the default pass without air absorption. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@ struct PassSetup
     float acceleration = 0.5f;
     float timeToPeak = 0.125f;
     int micType = 5;
+    float airEq = 1.0f;
 };
 
 void runPass (benchmark::State& state, const PassSetup& setup)
@@ -29,6 +30,7 @@ void runPass (benchmark::State& state, const PassSetup& setup)
     processor.apvts.getParameter ("sourceSpeed")->setValueNotifyingHost (setup.sourceSpeed);
     processor.apvts.getParameter ("acceleration")->setValueNotifyingHost (setup.acceleration);
     processor.apvts.getParameter ("timeToPeak")->setValueNotifyingHost (setup.timeToPeak);
+    processor.apvts.getParameter ("airEq")->setValueNotifyingHost (setup.airEq);
     processor.prepareToPlay (rate, blockSize);
 
     juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
@@ -54,11 +56,15 @@ void runPass (benchmark::State& state, const PassSetup& setup)
 void defaultPass (benchmark::State& state) { runPass (state, {}); }
 void fastestPass (benchmark::State& state) { runPass (state, { 1.0f, 1.0f, 1.0f, 5 }); }
 void spacedPair (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 6 }); }
+// The default pass with the air-absorption mix at 0: the bank stays empty, so this is the engine
+// without filtering, and the difference to defaultPass is what the filter banks cost.
+void defaultPassDry (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 5, 0.0f }); }
 } // namespace
 
 // Long enough to cover several absorption rebuilds and crossfades per measurement.
 BENCHMARK (defaultPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (fastestPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (spacedPair)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultPassDry)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -325,7 +325,7 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
     block.outputGain = dsp::outputGain (gainParam->load());
     block.rotationRadians = dsp::rotationRadians (micRotationParam->load());
     block.directionFlipped = guiDirectionFlipped.load (std::memory_order_acquire);
-    block.micType = guiMicType.load (std::memory_order_acquire);
+    block.arrangement = dsp::arrangementForIndex (guiMicType.load (std::memory_order_acquire));
 
     const float fahrenheit = 144.0f * clampUnit (temperatureParam->load()) - 22.0f;
     block.temperatureCelsius = static_cast<double> ((fahrenheit - 32.0f) / 1.8f);
@@ -406,7 +406,7 @@ void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, doubl
                                               const BlockValues& block, float& left, float& right)
 {
     using namespace movanta::dsp;
-    const auto arrangement = arrangementForIndex (block.micType);
+    const auto arrangement = block.arrangement;
     const double angle = sourceAngle (emissionPosition, closestDistance, block.rotationRadians, block.directionFlipped);
 
     if (arrangement == MicArrangement::spacedPair)
@@ -457,7 +457,11 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const float* secondInput = inputs >= 2 ? buffer.getReadPointer (1) : firstInput;
 
     double emissionDistance = std::sqrt (closestDistance * closestDistance + sourcePosition * sourcePosition);
-    double radialSpeed = 0.0;
+    // The pitch readout needs the radial velocity of the last processed sample only; its speed and
+    // position are kept (a re-arm may clear the members afterwards) and the velocity is worked out
+    // once, after the loop.
+    bool processedAny = false;
+    double lastSpeed = 0.0, lastPosition = 0.0;
     float inputPeak = 0.0f, peakLeft = 0.0f, peakRight = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
@@ -505,7 +509,9 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (right != nullptr)
             right[i] = outRight;
 
-        radialSpeed = radialVelocity (currentSpeed, sourcePosition, closestDistance);
+        processedAny = true;
+        lastSpeed = currentSpeed;
+        lastPosition = sourcePosition;
         peakLeft = std::max (peakLeft, std::abs (outLeft));
         peakRight = std::max (peakRight, std::abs (outRight));
 
@@ -530,6 +536,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readoutSpeedMph.store (static_cast<float> (currentSpeed / metresPerSecondPerMph), release);
     readoutGainChangeDb.store (static_cast<float> (distanceAttenuationDb (block.attenuationSlopeDb, emissionDistance)),
                                release);
+    const double radialSpeed = processedAny ? radialVelocity (lastSpeed, lastPosition, closestDistance) : 0.0;
     readoutPitchSemitones.store (static_cast<float> (pitchChangeSemitones (radialSpeed)), release);
     readoutPositionFt.store (static_cast<float> (sourcePosition * feetPerMetre), release);
     readoutInputPeak.store (inputPeak, release);

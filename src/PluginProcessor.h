@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/Biquad.h"
+#include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
 
 #include <array>
@@ -147,7 +148,7 @@ private:
         double outputGain = 1.0;
         double rotationRadians = 0.0;
         bool directionFlipped = false;
-        int micType = 5;
+        movanta::dsp::MicArrangement arrangement = movanta::dsp::MicArrangement::ortf;
         double temperatureCelsius = 20.0;
         double humidityPercent = 65.0;
         double airEqMix = 1.0;

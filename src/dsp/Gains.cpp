@@ -13,16 +13,6 @@ double attenuationSlopeDb (float distanceAttRaw) noexcept
     return 18.0 * a * a;
 }
 
-double distanceAttenuationDb (double slopeDb, double distanceMetres) noexcept
-{
-    return -slopeDb * std::log2 (std::max (distanceMetres, 1.0));
-}
-
-double distanceGain (double attenuationDb) noexcept
-{
-    return attenuationDb > -300.0 ? std::pow (10.0, attenuationDb / 20.0) : 0.0;
-}
-
 double outputGain (float gainRaw) noexcept
 {
     const float p = clampUnit (gainRaw);

@@ -1,15 +1,24 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 namespace movanta::dsp
 {
 // Attenuation slope in dB per doubling of distance from the raw `distanceAtt` value: 18 * a^2.
 double attenuationSlopeDb (float distanceAttRaw) noexcept;
 
 // Distance attenuation in dB (<= 0): -slope * log2(max(d, 1)); no attenuation within 1 m.
-double distanceAttenuationDb (double slopeDb, double distanceMetres) noexcept;
+inline double distanceAttenuationDb (double slopeDb, double distanceMetres) noexcept
+{
+    return -slopeDb * std::log2 (std::max (distanceMetres, 1.0));
+}
 
 // Linear factor for an attenuation in dB; anything below -300 dB is exactly silent.
-double distanceGain (double attenuationDb) noexcept;
+inline double distanceGain (double attenuationDb) noexcept
+{
+    return attenuationDb > -300.0 ? std::pow (10.0, attenuationDb / 20.0) : 0.0;
+}
 
 // Output gain from the raw `gain` value: 20 + 80 * log10(p) dB (single precision). The lowest raw
 // values keep a -120 dB floor instead of silence, while values that compute below -140 dB are
