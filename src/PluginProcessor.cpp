@@ -7,6 +7,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/Gains.h"
 #include "dsp/Microphone.h"
+#include "dsp/ParameterScale.h"
 #include "dsp/PropagationDelay.h"
 #include "dsp/RawValue.h"
 #include "dsp/Units.h"
@@ -327,8 +328,7 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
     block.directionFlipped = guiDirectionFlipped.load (std::memory_order_acquire);
     block.arrangement = dsp::arrangementForIndex (guiMicType.load (std::memory_order_acquire));
 
-    const float fahrenheit = 144.0f * clampUnit (temperatureParam->load()) - 22.0f;
-    block.temperatureCelsius = static_cast<double> ((fahrenheit - 32.0f) / 1.8f);
+    block.temperatureCelsius = static_cast<double> ((temperatureFahrenheit (temperatureParam->load()) - 32.0f) / 1.8f);
     block.humidityPercent = 100.0 * static_cast<double> (clampUnit (humidityParam->load()));
     block.airEqMix = static_cast<double> (clampUnit (airEqParam->load()));
 }

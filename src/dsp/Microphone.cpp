@@ -1,6 +1,6 @@
 #include "dsp/Microphone.h"
 
-#include "dsp/RawValue.h"
+#include "dsp/ParameterScale.h"
 #include "dsp/Units.h"
 
 #include <algorithm>
@@ -23,8 +23,7 @@ double sourceAngle (double emissionPosition, double closestDistance, double rota
 
 double rotationRadians (float micRotationRaw) noexcept
 {
-    const float degrees = 360.0f * clampUnit (micRotationRaw) - 180.0f;
-    return static_cast<double> (degrees) * pi / 180.0;
+    return static_cast<double> (micRotationDegrees (micRotationRaw)) * pi / 180.0;
 }
 
 ChannelWeights coincidentWeights (MicArrangement arrangement, double angle) noexcept

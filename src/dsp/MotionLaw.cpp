@@ -1,6 +1,6 @@
 #include "dsp/MotionLaw.h"
 
-#include "dsp/RawValue.h"
+#include "dsp/ParameterScale.h"
 #include "dsp/Units.h"
 
 #include <algorithm>
@@ -11,16 +11,13 @@ namespace movanta::dsp
 MotionConstants mapMotionParameters (float sourceSpeedRaw, float accelerationRaw, float timeToPeakRaw,
                                      float micDistanceRaw) noexcept
 {
-    const float speed = clampUnit (sourceSpeedRaw);
     const float accel = clampUnit (accelerationRaw);
-    const float ttp = clampUnit (timeToPeakRaw);
-    const float dist = clampUnit (micDistanceRaw);
 
     MotionConstants motion;
-    motion.initialSpeed = static_cast<double> (speed * (speed * (speed * 500.0f))) * metresPerSecondPerMph;
+    motion.initialSpeed = static_cast<double> (sourceSpeedMph (sourceSpeedRaw)) * metresPerSecondPerMph;
     motion.acceleration = static_cast<double> (20.0f * accel - 10.0f) * metresPerSecondSquaredPerUnit;
-    motion.timeToPeak = std::max (static_cast<double> (40.0f * ttp), 0.01);
-    motion.closestDistance = static_cast<double> ((396.7f * dist * dist * dist + 3.3f) / 3.28084f);
+    motion.timeToPeak = std::max (static_cast<double> (timeToPeakSecondsFromRaw (timeToPeakRaw)), 0.01);
+    motion.closestDistance = static_cast<double> (micDistanceFeet (micDistanceRaw) / 3.28084f);
     motion.startPosition = -displacement (motion, motion.timeToPeak);
     return motion;
 }

@@ -6,28 +6,6 @@
 
 namespace movanta::text
 {
-float sourceSpeedMph (float rawValue) noexcept
-{
-    const float x = clampUnit (rawValue);
-    return x * (x * (x * 500.0f));
-}
-
-float micDistanceFeet (float rawValue) noexcept
-{
-    const float x = clampUnit (rawValue);
-    return (x * (x * 396.7f)) * x + 3.3f;
-}
-
-float temperatureFahrenheit (float rawValue) noexcept
-{
-    return clampUnit (rawValue) * 144.0f - 22.0f;
-}
-
-float timeToPeakSecondsFromRaw (float rawValue) noexcept
-{
-    return 40.0f * clampUnit (rawValue);
-}
-
 std::string distanceAttText (float rawValue)
 {
     const float x = clampUnit (rawValue);
@@ -46,7 +24,7 @@ std::string temperatureText (float rawValue)
 
 std::string micRotationText (float rawValue)
 {
-    return fixed (clampUnit (rawValue) * 360.0f - 180.0f, 1) + " " + degreeSign;
+    return fixed (micRotationDegrees (rawValue), 1) + " " + degreeSign;
 }
 
 std::string gainText (float rawValue)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ParameterScale.h"
+
 #include <string>
 
 // The texts the plug-in shows for its parameter values: in the host (generic editors, automation
@@ -24,10 +26,4 @@ std::string micDistanceText (float rawValue, int units);
 // Hours:minutes:seconds;frames at 24 frames per second, "01:02:05;06". Frames truncate and never
 // carry into the next second. Negative (and non-finite) times show as zero.
 std::string timecodeText (float seconds);
-
-// Physical quantities behind the texts, shared with the editor's labels.
-float sourceSpeedMph (float rawValue) noexcept;
-float micDistanceFeet (float rawValue) noexcept;
-float temperatureFahrenheit (float rawValue) noexcept;
-float timeToPeakSecondsFromRaw (float rawValue) noexcept;
 } // namespace movanta::text

@@ -581,7 +581,7 @@ std::string passDescription (const RenderSettings& settings)
         case SourceKind::noise: source = "noise"; break;
     }
 
-    const double mph = text::sourceSpeedMph (settings.raw ("sourceSpeed"));
+    const double mph = sourceSpeedMph (settings.raw ("sourceSpeed"));
     const std::string speed = settings.metric ? text::fixed (kmhFromMph (mph), 1) + " km/h" : text::fixed (mph, 1) + " mph";
     const auto& micNames = findOption (choiceOptions(), "mic")->choices;
     const auto& modeNames = findOption (choiceOptions(), "mode")->choices;
@@ -589,7 +589,7 @@ std::string passDescription (const RenderSettings& settings)
 
     std::string description = source + " at " + speed + ", closest "
                             + text::micDistanceText (settings.raw ("micDistance"), settings.metric ? 1 : 0) + " at "
-                            + text::fixed (text::timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s, "
+                            + text::fixed (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s, "
                             + micNames[static_cast<size_t> (settings.micType)].back() + ", "
                             + (settings.directionFlipped ? "right to left" : "left to right") + ", "
                             + modeNames[mode].back();

@@ -207,7 +207,7 @@ std::string renderPass (const RenderSettings& settings)
     const int blockSize = settings.blockSize;
 
     // The engine never runs a pass shorter than 10 ms to its closest approach.
-    const double timeToPeak = std::max (static_cast<double> (text::timeToPeakSecondsFromRaw (settings.raw ("timeToPeak"))), 0.01);
+    const double timeToPeak = std::max (static_cast<double> (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak"))), 0.01);
     const double loopPeriod = 2.0 * timeToPeak;
     const auto samplesOf = [sampleRate] (double seconds) { return static_cast<juce::int64> (std::llround (seconds * sampleRate)); };
 
