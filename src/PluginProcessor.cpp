@@ -209,7 +209,9 @@ void MovantaAudioProcessor::resetMotionState()
     sourcePosition = 0.0;
     currentSpeed = 0.0;
 
-    std::fill (delayBuffer.begin(), delayBuffer.end(), 0.0f);
+    // Forgetting the ring's history instead of clearing it keeps a restart's cost independent of
+    // the ring's length (23 MB at 192 kHz).
+    delaySamplesWritten = 0;
 
     absorptionBankA.fill (Biquad {});
     absorptionBankB.fill (Biquad {});
@@ -496,7 +498,10 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const int newest = delayWriteIndex;
         delayBuffer[static_cast<size_t> (newest)] = x;
         delayWriteIndex = newest + 1 >= delayLength ? 0 : newest + 1;
-        const float delayed = readDelayed (delayBuffer.data(), delayLength, newest, emission.delaySeconds * sampleRate);
+        if (delaySamplesWritten < delayLength)
+            ++delaySamplesWritten;
+        const float delayed = readDelayed (delayBuffer.data(), delayLength, newest, delaySamplesWritten,
+                                           emission.delaySeconds * sampleRate);
 
         const float filtered = filterAbsorption (delayed, emission.distanceMetres, block);
 

@@ -51,7 +51,8 @@ public:
     static juce::String formatTimecode (float seconds);
 
     // Engine steps, audio thread only (and prepareToPlay, which never runs alongside a block).
-    void resetMotionState();
+    // The reset is virtual so that a test can run a reference that also clears the whole ring.
+    virtual void resetMotionState();
     void triggerMotion();
     void buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double pathMetres,
                               double temperatureCelsius, double humidityPercent, double airEqMix);
@@ -90,10 +91,13 @@ public:
     int lastTimeMode = -1;
     std::atomic<float> hostTimeSeconds { 0.0f };
 
-    // Propagation delay line and the spaced pair's capsule ring.
+    // Propagation delay line and the spaced pair's capsule ring. Only the newest
+    // `delaySamplesWritten` slots of the delay line belong to the current pass (the count stops at
+    // `delayLength`); older ones read as silence, so a restart never clears the ring.
     std::vector<float> delayBuffer;
     int delayWriteIndex = 0;
     int delayLength = 0;
+    int delaySamplesWritten = 0;
     float spacedBuffer[256] {};
     int spacedWriteIndex = 0;
 

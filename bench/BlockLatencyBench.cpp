@@ -1,0 +1,207 @@
+// The time of single processBlock calls as a busy host meets them: 64-sample blocks, and a buffer
+// larger than the caches walked before every timed block, so the delay ring, the filter banks and
+// the processor's state come from memory. A host hears the worst block, not the average one, so
+// this reports the median, the 99th percentile and the worst time of ordinary blocks and of each
+// kind of block that restarts the pass, and the worst as a share of the block's real-time budget.
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <pthread.h>
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 64;
+constexpr int ordinaryBlocks = 2000;
+constexpr int restartsPerKind = 12;
+constexpr int blocksBetweenRestarts = 100;
+
+// Dirtying every cache line of a buffer this size pushes everything else out of the caches.
+class CacheEvictor
+{
+public:
+    void evict()
+    {
+        for (size_t i = 0; i < lines.size(); i += 64)
+            lines[i] = static_cast<unsigned char> (lines[i] + 1);
+    }
+
+private:
+    std::vector<unsigned char> lines = std::vector<unsigned char> (64u << 20);
+};
+
+// A timeline that keeps running, so that Timecode mode always has a time.
+class RunningPlayHead final : public juce::AudioPlayHead
+{
+public:
+    double seconds = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSeconds (seconds);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+struct Summary
+{
+    double medianMicros = 0.0, p99Micros = 0.0, worstMicros = 0.0;
+};
+
+Summary summarise (std::vector<double> micros)
+{
+    std::sort (micros.begin(), micros.end());
+    const auto at = [&] (double quantile)
+    { return micros[static_cast<size_t> (quantile * static_cast<double> (micros.size() - 1))]; };
+    return { at (0.5), at (0.99), micros.back() };
+}
+
+class BlockTimer
+{
+public:
+    explicit BlockTimer (double rate) : sampleRate (rate)
+    {
+        processor.setPlayHead (&playHead);
+        processor.guiTimeMode = 1;
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    // One block of a buzzy tone (or silence); returns its processBlock time in microseconds.
+    double process (bool silent = false)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, silent ? 0.0f : 0.3f * std::sin (0.05f * static_cast<float> (sampleIndex + i)));
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (buffer, midi);
+        const auto end = std::chrono::steady_clock::now();
+
+        sampleIndex += blockSize;
+        playHead.seconds = static_cast<double> (sampleIndex) / sampleRate;
+        return std::chrono::duration<double, std::micro> (end - start).count();
+    }
+
+    double processCold (bool silent = false)
+    {
+        evictor.evict();
+        return process (silent);
+    }
+
+    void run (int blocks, bool silent = false)
+    {
+        for (int b = 0; b < blocks; ++b)
+            process (silent);
+    }
+
+    void setRaw (const char* id, float raw) { processor.apvts.getParameter (id)->setValueNotifyingHost (raw); }
+
+    MovantaAudioProcessor processor;
+
+private:
+    double sampleRate;
+    RunningPlayHead playHead;
+    CacheEvictor evictor;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    long long sampleIndex = 0;
+};
+
+// A restart of one kind, `restartsPerKind` times, each cold, with the pass running in between.
+std::vector<double> timeRestarts (BlockTimer& timer, const std::function<void (int)>& restart)
+{
+    std::vector<double> micros;
+    for (int r = 0; r < restartsPerKind; ++r)
+    {
+        timer.run (blocksBetweenRestarts);
+        restart (r);
+        micros.push_back (timer.processCold());
+    }
+    return micros;
+}
+
+// Signal mode with a short burst and then silence: the re-arm comes a second after the closest
+// approach has gone quiet. The block in which it falls is known from the state before it.
+std::vector<double> timeSignalRearms (double rate)
+{
+    BlockTimer timer (rate);
+    timer.processor.guiTimeMode = 0;
+    timer.setRaw ("timeToPeak", 0.0125f); // 0.5 s to the closest approach
+    timer.setRaw ("sourceSpeed", 0.5f);
+    auto& p = timer.processor;
+
+    std::vector<double> micros;
+    while (static_cast<int> (micros.size()) < restartsPerKind)
+    {
+        timer.run (20); // the burst triggers a pass
+        for (;;)
+        {
+            const bool rearmDue = p.motionActive == 1 && p.motionTime > p.timeToPeakSeconds
+                                  && p.silenceTime + (blockSize + 1) / rate >= 1.0;
+            const double t = rearmDue ? timer.processCold (true) : timer.process (true);
+            if (p.motionActive == 0)
+            {
+                if (rearmDue)
+                    micros.push_back (t);
+                break;
+            }
+        }
+    }
+    return micros;
+}
+
+void printRow (const char* kind, const Summary& s, double budgetMicros)
+{
+    std::printf ("  %-14s %9.1f %9.1f %9.1f %9.1f %%\n", kind, s.medianMicros, s.p99Micros, s.worstMicros,
+                 100.0 * s.worstMicros / budgetMicros);
+}
+
+void measureRate (double rate)
+{
+    const double budgetMicros = 1e6 * blockSize / rate;
+    std::printf ("%.0f kHz, %d-sample blocks (budget %.0f us)\n", rate / 1000.0, blockSize, budgetMicros);
+    std::printf ("  %-14s %9s %9s %9s %11s\n", "block", "median", "p99", "worst", "worst/budget");
+
+    BlockTimer timer (rate);
+    timer.run (static_cast<int> (rate / blockSize)); // a second of the pass: banks built, ring in use
+
+    std::vector<double> ordinary;
+    for (int b = 0; b < ordinaryBlocks; ++b)
+        ordinary.push_back (timer.processCold());
+    printRow ("ordinary", summarise (ordinary), budgetMicros);
+
+    printRow ("speed change", summarise (timeRestarts (timer, [&] (int r) {
+                  timer.setRaw ("sourceSpeed", r % 2 == 0 ? 0.5f : 0.46415f);
+              })), budgetMicros);
+    printRow ("Reset", summarise (timeRestarts (timer, [&] (int) { timer.processor.resetRequested = true; })),
+              budgetMicros);
+    printRow ("mode switch", summarise (timeRestarts (timer, [&] (int r) { timer.processor.guiTimeMode = (r + 2) % 3; })),
+              budgetMicros);
+    printRow ("Signal re-arm", summarise (timeSignalRearms (rate)), budgetMicros);
+}
+
+// Hosts run their audio threads at real-time priority; so does this measurement where the system
+// allows it, so that other processes' time slices do not decide the worst block.
+void runAtAudioPriority()
+{
+    sched_param parameters {};
+    parameters.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+    const bool realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters) == 0;
+    std::printf ("Thread priority: %s\n\n", realtime ? "real-time (SCHED_FIFO)" : "normal (real-time refused)");
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    runAtAudioPriority();
+    for (const double rate : { 48000.0, 96000.0, 192000.0 })
+        measureRate (rate);
+    return 0;
+}
