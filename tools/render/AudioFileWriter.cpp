@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -95,6 +97,13 @@ void AudioFileWriter::close()
     file = nullptr;
     if (result != 0)
         throw RenderError ("completing '" + path + "' failed: " + sf_error_number (result));
+    // A render that ended well short of 4 GB was written as a plain WAV after all.
+    if (rf64)
+    {
+        char magic[4] {};
+        std::ifstream (path, std::ios::binary).read (magic, sizeof (magic));
+        rf64 = std::memcmp (magic, "RF64", sizeof (magic)) == 0;
+    }
     if (format == FileFormat::wav && ! rf64 && bitsPerSample == 32)
         completeFloatWavHeader (path);
 }

@@ -54,7 +54,7 @@ const std::vector<NumberOption>& numberOptions()
         { "sample-rate", "HZ", "Hz", 8000.0, 384000.0, true, "the input file's rate, 48000 Hz for built-in sources", "processing and output sample rate (a file is resampled)" },
         { "block-size", "N", "samples", 1.0, 16384.0, true, "512", "samples per processBlock call, as a host would use" },
         { "snapshot-at", "S", "s", 0.0, 86400.0, false, "when the source passes the closest point", "moment of the pass the editor snapshot shows, in seconds from the start of the output" },
-        { "jobs", "N", "", 1.0, 256.0, true, "the number of cores", "batch: files rendered at once, each through its own processor" },
+        { "jobs", "N", "", 1.0, 256.0, true, "the number of cores", "files rendered at once, each through its own processor" },
     };
     return options;
 }
@@ -73,7 +73,7 @@ const std::vector<ChoiceOption>& choiceOptions()
         { "mode", { { "signal", "Signal" }, { "loop", "Loop" }, { "timecode", "Timecode" } }, "signal",
           "when the pass runs: Signal starts when the input carries signal, Loop repeats it, Timecode follows the host time" },
         { "bits", { { "24" }, { "32" } }, "24", "output sample format: 24-bit integer or 32-bit float (float in WAV only)" },
-        { "format", { { "wav" }, { "flac" } }, "wav", "batch: file format of the outputs (a single --output takes its format from its name)" },
+        { "format", { { "wav" }, { "flac" } }, "wav", "file format of the outputs (a single --output takes its format from its name)" },
     };
     return options;
 }
@@ -81,10 +81,10 @@ const std::vector<ChoiceOption>& choiceOptions()
 const std::vector<PathOption>& pathOptions()
 {
     static const std::vector<PathOption> options {
-        { "input", 'i', "FILE|FOLDER", "audio file the source emits: WAV, AIFF, FLAC, Ogg Vorbis, Opus, MP3, W64, RF64 or CAF"
-                                         " (channels 1 and 2 are summed as in the plug-in); give it several times, or a folder, for a batch" },
+        { "input", 'i', "FILE|FOLDER", "audio file the source emits (WAV, AIFF, FLAC, Ogg, Opus, MP3, W64, RF64, CAF;"
+                                         " channels 1 and 2 are summed as in the plug-in); repeat it, or give a folder, for a batch" },
         { "output", 'o', "FILE.wav|FILE.flac", "stereo file to write: WAV (RF64 beyond 4 GB) or FLAC, by its name" },
-        { "output-folder", 0, "FOLDER", "batch: where each input's output goes, named after the input" },
+        { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
         { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
     };

@@ -11,8 +11,8 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "dsp/ParameterScale.h"
 #include "text/NumberText.h"
-#include "text/ValueText.h"
 
 #include <cmath>
 #include <optional>
