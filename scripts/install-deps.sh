@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
+    libsndfile1-dev libsoxr-dev sox
 )
 
 missing=()

@@ -65,7 +65,10 @@ TEST (RenderPassTrace, FindsEachClosestApproachOnce)
 
     for (const auto& clock : cases)
     {
-        const auto timing = passTiming (readoutsFor (clock));
+        PassTracker tracker;
+        for (const auto& block : readoutsFor (clock))
+            tracker.add (block);
+        const auto& timing = tracker.timing();
         ASSERT_EQ (timing.closestApproachSeconds.size(), clock.expectedPeaks.size()) << clock.name;
         for (size_t i = 0; i < clock.expectedPeaks.size(); ++i)
             EXPECT_NEAR (timing.closestApproachSeconds[i], clock.expectedPeaks[i], 2.0 / clock.sampleRate) << clock.name;

@@ -4,6 +4,8 @@
 // is the Doppler shift of the requested speed; Loop renders whole passes; the plot and the editor
 // snapshot are PNGs of their sizes; metric and imperial spellings of one pass give identical audio;
 // every kind of bad input gives one line on stderr, a non-zero exit and no file at all.
+#include "RenderProgram.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,73 +13,12 @@
 
 #include <cmath>
 
+using namespace render_test;
+
 namespace
 {
 constexpr double speedOfSound = 330.0;
 constexpr double twoPi = 6.283185307179586;
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String captured; // stdout or stderr, as asked
-};
-
-Run runRender (const juce::StringArray& arguments, bool captureErrors)
-{
-    juce::StringArray command { MOVANTA_RENDER_PROGRAM };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (command, captureErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return run;
-    run.captured = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    run.exitCode = static_cast<int> (process.getExitCode());
-    return run;
-}
-
-struct Audio
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-};
-
-Audio readWav (const juce::File& file)
-{
-    Audio audio;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return audio;
-    audio.sampleRate = reader->sampleRate;
-    audio.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
-    return audio;
-}
-
-// Mean frequency over [from, to) seconds, from the interpolated times of upward zero crossings.
-double measuredFrequency (const Audio& audio, int channel, double from, double to)
-{
-    const auto* x = audio.samples.getReadPointer (channel);
-    const auto first = static_cast<int> (from * audio.sampleRate);
-    const auto last = std::min (static_cast<int> (to * audio.sampleRate), audio.samples.getNumSamples() - 1);
-    double firstCrossing = -1.0, lastCrossing = -1.0;
-    int crossings = 0;
-    for (int i = first; i < last; ++i)
-    {
-        if (x[i] < 0.0f && x[i + 1] >= 0.0f)
-        {
-            const double crossing = i + static_cast<double> (-x[i]) / static_cast<double> (x[i + 1] - x[i]);
-            if (crossings == 0)
-                firstCrossing = crossing;
-            lastCrossing = crossing;
-            ++crossings;
-        }
-    }
-    if (crossings < 2)
-        return 0.0;
-    return (crossings - 1) / ((lastCrossing - firstCrossing) / audio.sampleRate);
-}
 
 // A source on a straight line at constant speed, passing the microphone at time T.
 struct StraightPass
@@ -142,30 +83,7 @@ bool identical (const Audio& a, const Audio& b)
     return true;
 }
 
-class RenderProgram : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("movanta-render-test", "");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
-
-    juce::StringArray filesInFolder() const
-    {
-        juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getFileName());
-        names.sort (false);
-        return names;
-    }
-
-    juce::File folder;
-};
+using RenderProgram = RenderFolder;
 } // namespace
 
 TEST_F (RenderProgram, SinePassHasTheDopplerShiftOfItsSpeedAndTheWholeTail)
@@ -210,7 +128,7 @@ TEST_F (RenderProgram, SinePassHasTheDopplerShiftOfItsSpeedAndTheWholeTail)
         const auto run = runRender (arguments, true);
         ASSERT_EQ (run.exitCode, 0) << run.captured;
 
-        const auto audio = readWav (folder.getChildFile ("pass.wav"));
+        const auto audio = readAudio (folder.getChildFile ("pass.wav"));
         ASSERT_EQ (audio.samples.getNumChannels(), 2);
         ASSERT_EQ (audio.sampleRate, 48000.0);
 
@@ -247,7 +165,7 @@ TEST_F (RenderProgram, LoopModeRendersWholePasses)
         arguments.addArray ({ "--source", "noise", "--mode", "loop", "--output", path ("loop.wav") });
         const auto run = runRender (arguments, true);
         ASSERT_EQ (run.exitCode, 0) << run.captured;
-        const auto audio = readWav (folder.getChildFile ("loop.wav"));
+        const auto audio = readAudio (folder.getChildFile ("loop.wav"));
         EXPECT_EQ (audio.samples.getNumSamples(), loop.expectedSamples) << arguments.joinIntoString (" ");
         EXPECT_GT (audio.samples.getMagnitude (0, audio.samples.getNumSamples()), 0.01f);
     }
@@ -285,14 +203,14 @@ TEST_F (RenderProgram, MetricAndImperialSpellingsOfOnePassGiveIdenticalAudio)
         arguments.addArray (spelling);
         arguments.addArray ({ "--output", path ("pass.wav") });
         ASSERT_EQ (runRender (arguments, true).exitCode, 0) << spelling.joinIntoString (" ");
-        renders.push_back (readWav (folder.getChildFile ("pass.wav")));
+        renders.push_back (readAudio (folder.getChildFile ("pass.wav")));
     }
 
     // The comparison must be able to fail: one mile an hour more is a different pass.
     auto faster = common;
     faster.addArray ({ "--speed", "76mph", "--mic-distance", "65.6168ft", "--temperature", "50F", "--output", path ("pass.wav") });
     ASSERT_EQ (runRender (faster, true).exitCode, 0);
-    renders.push_back (readWav (folder.getChildFile ("pass.wav")));
+    renders.push_back (readAudio (folder.getChildFile ("pass.wav")));
 
     ASSERT_GT (renders[0].samples.getNumSamples(), 0);
     EXPECT_TRUE (identical (renders[0], renders[1])) << "km/h, m and C differ from mph, ft and F";
@@ -309,12 +227,12 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
     struct Case
     {
         juce::StringArray arguments;
-        const char* message;
+        std::string message;
     };
     const auto out = path ("out.wav");
     const Case cases[] = {
         { { "--input", path ("missing.wav"), "-o", out }, "does not exist" },
-        { { "--input", path ("notes.wav"), "-o", out }, "is not a WAV or AIFF audio file" },
+        { { "--input", path ("notes.wav"), "-o", out }, "cannot read input file '" + path ("notes.wav").toStdString() + "': " },
         { { "--input", path ("folder.wav"), "-o", out }, "is a folder" },
         { { "--source", "sine", "--sped", "60", "-o", out }, "unknown option --sped" },
         { { "--source", "sine", "--speed", "600mph", "-o", out }, "--speed: 600 mph is outside 0.0 to 500.0 mph" },
@@ -328,7 +246,12 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         { { "--source", "sine", "--input", path ("notes.wav"), "-o", out }, "exclude each other" },
         { { "--source", "sine", "--frequency", "5000", "--sample-rate", "8000", "-o", out }, "not below half the sample rate" },
         { { "--source", "sine", "--passes", "3", "-o", out }, "--passes applies only to --mode loop" },
-        { { "--source", "sine", "-o", path ("out.mp3") }, "must name a .wav file" },
+        { { "--source", "sine", "-o", path ("out.mp3") }, "must name a .wav or .flac file" },
+        { { "--source", "sine", "--bits", "32", "-o", path ("out.flac") }, "FLAC holds integer samples only" },
+        { { "--input", path ("notes.wav"), "--input", path ("folder.wav"), "-o", out }, "several inputs need --output-folder" },
+        { { "--source", "sine", "--jobs", "2", "-o", out }, "--jobs applies only to a batch" },
+        { { "--input", path ("notes.wav"), "--output-folder", folder.getFullPathName(), "--plot", path ("plot.png") },
+          "--plot applies only to a single --output" },
         { { "--source", "sine", "-o", path ("nowhere/out.wav") }, "does not exist" },
         { { "--source", "sine", "-o", path ("folder.wav") }, "it is a folder" },
         { { "--source", "sine", "-o", out, "--plot", path ("nowhere/plot.png") }, "cannot write --plot" },
@@ -341,7 +264,7 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         const auto run = runRender (bad.arguments, true);
         const auto arguments = bad.arguments.joinIntoString (" ");
         EXPECT_NE (run.exitCode, 0) << arguments;
-        EXPECT_TRUE (run.captured.startsWith ("movanta-render: ") && run.captured.contains (bad.message))
+        EXPECT_TRUE (run.captured.startsWith ("movanta-render: ") && run.captured.contains (juce::String::fromUTF8 (bad.message.c_str())))
             << arguments << "\n  printed: " << run.captured;
         EXPECT_EQ (run.captured.trimEnd().indexOfChar ('\n'), -1) << arguments << "\n  printed: " << run.captured;
         EXPECT_EQ (filesInFolder(), before) << arguments;
@@ -360,7 +283,7 @@ TEST_F (RenderProgram, HelpListsEveryOptionWithItsRangeAndDefault)
         "--attenuation VALUE", "--air-eq VALUE", "--temperature VALUE", "--humidity VALUE", "--mic-rotation VALUE",
         "--gain VALUE", "--mic omni|", "--direction ", "--mode signal|loop|timecode", "--passes N", "--start S",
         "--units imperial|metric", "--input FILE", "--source sine|buzz|noise", "--frequency HZ", "--duration S",
-        "--output FILE.wav", "--bits 24|32", "--sample-rate HZ", "--block-size N", "--plot FILE.png",
+        "--output FILE.wav|FILE.flac", "--output-folder FOLDER", "--jobs N", "--format wav|flac", "--bits 24|32", "--sample-rate HZ", "--block-size N", "--plot FILE.png",
         "--editor-snapshot FILE.png", "--snapshot-at S",
     };
     for (const char* text : expected)
@@ -394,7 +317,7 @@ TEST_F (RenderProgram, AMonoFilePlaysLikeAStereoFileWithBothChannelsEqual)
     for (const auto& input : { writeWav ("mono.wav", 1), writeWav ("stereo.wav", 2) })
     {
         ASSERT_EQ (runRender ({ "--input", input, "--bits", "32", "--output", path ("pass.wav") }, true).exitCode, 0);
-        renders.push_back (readWav (folder.getChildFile ("pass.wav")));
+        renders.push_back (readAudio (folder.getChildFile ("pass.wav")));
     }
     ASSERT_GT (renders[0].samples.getMagnitude (0, 0, renders[0].samples.getNumSamples()), 0.0f);
     EXPECT_TRUE (identical (renders[0], renders[1]));

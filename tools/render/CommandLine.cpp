@@ -1,8 +1,7 @@
 #include "CommandLine.h"
 
-#include "ControlMapping.h"
+#include "OptionTable.h"
 #include "text/NumberText.h"
-#include "text/ValueText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,142 +10,12 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace movanta::render
 {
 namespace
 {
-// One of the plug-in's ten continuous controls, in the units its window shows.
-struct ControlOption
-{
-    const char* name;
-    const char* parameterId;
-    float defaultRaw; // the plug-in's own default, applied untouched when the option is absent
-    const char* defaultText;
-    const char* meaning;
-    const char* unit; // unit of the range and of a bare number in imperial units ("" for none)
-    std::vector<std::string> unitSpellings;
-    const char* metricUnit; // nullptr when the quantity reads the same in both systems
-    std::vector<std::string> metricSpellings;
-    double (*fromMetric) (double);
-    double (*toMetric) (double);
-    double minimum;
-    double maximum;
-    int decimals; // the display's decimals: a value that the display would round into the range is in it
-    float (*rawFromValue) (double);
-};
-
-const std::vector<ControlOption>& controlOptions()
-{
-    static const std::vector<ControlOption> options {
-        { "speed", "sourceSpeed", 0.46415f, "50.0 mph", "source speed at the start of the pass",
-          "mph", { "mph" }, "km/h", { "km/h", "kmh", "kph" }, mphFromKmh, kmhFromMph,
-          0.0, 500.0, 1, sourceSpeedRawFromMph },
-        { "acceleration", "acceleration", 0.5f, "0.0", "constant acceleration in units of 0.2 g; negative slows the source down",
-          "", {}, nullptr, {}, nullptr, nullptr,
-          -10.0, 10.0, 1, accelerationRawFromUnits },
-        { "attenuation", "distanceAtt", 0.408248f, "3.0 dB", "level drop per doubling of distance",
-          "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
-          0.0, 18.0, 1, distanceAttRawFromDb },
-        { "air-eq", "airEq", 1.0f, "100.0 %", "how much of the air-absorption filtering is heard",
-          "%", { "%" }, nullptr, {}, nullptr, nullptr,
-          0.0, 100.0, 1, percentRawFromPercent },
-        { "temperature", "temperature", 0.625f, "68.0 \xC2\xB0" "F", "air temperature (shapes the air absorption only)",
-          "\xC2\xB0" "F", { "F", "\xC2\xB0" "F", "degF" }, "\xC2\xB0" "C", { "C", "\xC2\xB0" "C", "degC" },
-          fahrenheitFromCelsius, celsiusFromFahrenheit,
-          -22.0, 122.0, 1, temperatureRawFromFahrenheit },
-        { "humidity", "humidity", 0.65f, "65.0 %", "relative humidity (shapes the air absorption only)",
-          "%", { "%" }, nullptr, {}, nullptr, nullptr,
-          0.0, 100.0, 1, percentRawFromPercent },
-        { "mic-distance", "micDistance", 0.256809f, "10.0 ft", "closest distance between the source's line and the microphone",
-          "ft", { "ft", "feet" }, "m", { "m" }, feetFromMetres, metresFromFeet,
-          3.3, 400.0, 1, micDistanceRawFromFeet },
-        { "mic-rotation", "micRotation", 0.5f, "0.0 \xC2\xB0", "microphone rotation away from the closest-approach point",
-          "\xC2\xB0", { "\xC2\xB0", "deg" }, nullptr, {}, nullptr, nullptr,
-          -180.0, 180.0, 1, micRotationRawFromDegrees },
-        { "time-to-peak", "timeToPeak", 0.125f, "5.00 s", "time from the start of the pass to the closest approach; also m:ss.ss",
-          "s", { "s" }, nullptr, {}, nullptr, nullptr,
-          0.0, 40.0, 2, timeToPeakRawFromSeconds },
-        { "gain", "gain", 0.562341f, "0.0 dB", "output gain; -inf silences",
-          "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
-          -119.0, 20.0, 1, gainRawFromDb },
-    };
-    return options;
-}
-
-// A plain numeric option that is not a plug-in parameter.
-struct NumberOption
-{
-    const char* name;
-    const char* valueName;
-    const char* unit;
-    double minimum;
-    double maximum;
-    bool wholeNumber;
-    const char* defaultText;
-    const char* meaning;
-};
-
-const std::vector<NumberOption>& numberOptions()
-{
-    static const std::vector<NumberOption> options {
-        { "frequency", "HZ", "Hz", 1.0, 20000.0, false, "440 Hz for sine, 80 Hz for buzz", "tone of the sine, or the buzz's fundamental; below half the sample rate" },
-        { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass)", "length of the built-in source" },
-        { "level", "DB", "dBFS", -60.0, 0.0, false, "-12 dBFS", "peak level of the built-in source" },
-        { "passes", "N", "", 1.0, 1000.0, true, "1", "Loop mode: number of passes to render" },
-        { "start", "S", "s", -3600.0, 86400.0, false, "0 s", "host timeline position of the first sample (Timecode mode follows it; negative is pre-roll)" },
-        { "sample-rate", "HZ", "Hz", 8000.0, 384000.0, true, "the input file's rate, 48000 Hz for built-in sources", "processing and output sample rate (a file is resampled)" },
-        { "block-size", "N", "samples", 1.0, 16384.0, true, "512", "samples per processBlock call, as a host would use" },
-        { "snapshot-at", "S", "s", 0.0, 86400.0, false, "when the source passes the closest point", "moment of the pass the editor snapshot shows, in seconds from the start of the output" },
-    };
-    return options;
-}
-
-struct ChoiceOption
-{
-    const char* name;
-    std::vector<std::vector<std::string>> choices; // each: the canonical name, then other accepted spellings
-    const char* defaultText;
-    const char* meaning;
-};
-
-const std::vector<ChoiceOption>& choiceOptions()
-{
-    static const std::vector<ChoiceOption> options {
-        { "source", { { "sine" }, { "buzz" }, { "noise" } }, "", "built-in source instead of --input: a sine, an engine-like harmonic buzz, or white noise; one of the two is required" },
-        { "units", { { "imperial", "mph / ft / F" }, { "metric", "km/h / m / C" } }, "imperial", "unit of bare numbers (mph, ft, \xC2\xB0" "F or km/h, m, \xC2\xB0" "C) and of the editor snapshot" },
-        { "direction", { { "left-to-right", "Left -> Right" }, { "right-to-left", "Left <- Right" } }, "left-to-right", "direction of travel" },
-        { "mic", { { "omni", "Omni" }, { "cardioid", "Cardioid" }, { "figure-8", "Figure-8" }, { "xy", "Stereo (XY)" },
-                   { "mid-side", "Mid-Side" }, { "ortf", "Stereo (ORTF)" }, { "ab", "Stereo (AB 1 ft)" },
-                   { "5.1", "5.1 (ORTF fallback)" }, { "7.1", "7.1 (ORTF fallback)" }, { "foa", "FOA (ORTF fallback)" },
-                   { "soa", "SOA (ORTF fallback)" }, { "toa", "TOA (ORTF fallback)" } },
-          "ortf", "microphone arrangement (the plug-in's list names are accepted too)" },
-        { "mode", { { "signal", "Signal" }, { "loop", "Loop" }, { "timecode", "Timecode" } }, "signal",
-          "when the pass runs: Signal starts when the input carries signal, Loop repeats it, Timecode follows the host time" },
-        { "bits", { { "24" }, { "32" } }, "24", "output sample format: 24-bit integer or 32-bit float" },
-    };
-    return options;
-}
-
-struct PathOption
-{
-    const char* name;
-    char shortName;
-    const char* valueName;
-    const char* meaning;
-};
-
-const std::vector<PathOption>& pathOptions()
-{
-    static const std::vector<PathOption> options {
-        { "input", 'i', "FILE", "audio file the source emits (WAV or AIFF; channels 1 and 2 are summed as in the plug-in)" },
-        { "output", 'o', "FILE.wav", "stereo WAV to write (required)" },
-        { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
-        { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
-    };
-    return options;
-}
-
 std::string lowerCase (std::string text)
 {
     std::transform (text.begin(), text.end(), text.begin(),
@@ -161,22 +30,6 @@ std::string trimmed (const std::string& text)
         return {};
     const auto last = text.find_last_not_of (" \t");
     return text.substr (first, last - first + 1);
-}
-
-std::string rangeText (double minimum, double maximum, int decimals, const std::string& unit)
-{
-    const auto suffix = unit.empty() ? std::string() : " " + unit;
-    return text::fixed (minimum, decimals) + " to " + text::fixed (maximum, decimals) + suffix;
-}
-
-std::string numberText (double value)
-{
-    // Shortest text that shows what was typed: enough digits, without trailing zeros.
-    auto result = text::fixed (value, 6);
-    result.erase (result.find_last_not_of ('0') + 1);
-    if (! result.empty() && result.back() == '.')
-        result.pop_back();
-    return result;
 }
 
 // A finite number at the start of the text; the rest (trimmed) goes to `rest`.
@@ -284,11 +137,6 @@ float controlRaw (const ControlOption& control, const std::string& text, bool me
     return std::clamp (control.rawFromValue (value), 0.0f, 1.0f);
 }
 
-std::string numberRangeText (const NumberOption& option)
-{
-    return numberText (option.minimum) + " to " + numberText (option.maximum) + (*option.unit ? std::string (" ") + option.unit : "");
-}
-
 double numberValue (const NumberOption& option, const std::string& text)
 {
     const std::string name = std::string ("--") + option.name;
@@ -316,15 +164,6 @@ int choiceIndex (const ChoiceOption& option, const std::string& text)
     throw Failure { std::string ("--") + option.name + ": unknown choice '" + text + "' (use one of " + names + ")" };
 }
 
-template <typename Option>
-const Option* findOption (const std::vector<Option>& options, const std::string& name)
-{
-    for (const auto& option : options)
-        if (name == option.name)
-            return &option;
-    return nullptr;
-}
-
 bool isKnownOption (const std::string& name)
 {
     return name == "help" || findOption (controlOptions(), name) || findOption (numberOptions(), name)
@@ -348,11 +187,13 @@ bool endsWith (const std::string& text, const std::string& ending)
     return text.size() >= ending.size() && lowerCase (text.substr (text.size() - ending.size())) == ending;
 }
 
-// Splits the arguments into option name -> value text; the values are read afterwards, so that
-// --units applies to every bare number wherever it appears.
-std::map<std::string, std::string> collectOptions (const std::vector<std::string>& arguments)
+// Splits the arguments into option name -> value texts; the values are read afterwards, so that
+// --units applies to every bare number wherever it appears. Only --input may be given more than once.
+using GivenOptions = std::map<std::string, std::vector<std::string>>;
+
+GivenOptions collectOptions (const std::vector<std::string>& arguments)
 {
-    std::map<std::string, std::string> given;
+    GivenOptions given;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
@@ -369,12 +210,12 @@ std::map<std::string, std::string> collectOptions (const std::vector<std::string
             throw Failure { "unexpected argument '" + argument + "' (options start with --; see --help)" };
         if (! isKnownOption (name))
             throw Failure { "unknown option --" + name + " (see --help)" };
-        if (given.count (name) != 0)
+        if (given.count (name) != 0 && name != "input")
             throw Failure { "--" + name + " is given twice" };
 
         if (name == "help")
         {
-            given[name] = {};
+            given[name].push_back ({});
             continue;
         }
 
@@ -384,20 +225,74 @@ std::map<std::string, std::string> collectOptions (const std::vector<std::string
                 throw Failure { "--" + name + " needs a value" };
             value = arguments[++i];
         }
-        given[name] = *value;
+        given[name].push_back (*value);
     }
     return given;
 }
 
-RenderSettings settingsFrom (const std::map<std::string, std::string>& given)
+FileFormat formatOfOutput (const std::string& path)
 {
-    RenderSettings settings;
+    if (endsWith (path, ".wav"))
+        return FileFormat::wav;
+    if (endsWith (path, ".flac"))
+        return FileFormat::flac;
+    throw Failure { "--output: '" + path + "' must name a .wav or .flac file" };
+}
+
+// What is written, and where: one file, or a folder of them for a batch.
+void readOutputs (const GivenOptions& given, RenderSettings& settings, std::optional<BatchSettings>& batch)
+{
     const auto has = [&] (const char* name) { return given.count (name) != 0; };
+    const auto value = [&] (const char* name) { return given.at (name).front(); };
+
+    if (has ("output-folder"))
+    {
+        if (has ("output"))
+            throw Failure { "--output and --output-folder exclude each other: give one" };
+        if (! has ("input"))
+            throw Failure { "--output-folder renders files: give --input FILE or FOLDER" };
+        for (const char* singleOnly : { "plot", "editor-snapshot" })
+            if (has (singleOnly))
+                throw Failure { std::string ("--") + singleOnly + " applies only to a single --output" };
+
+        batch.emplace();
+        batch->inputPaths = given.at ("input");
+        batch->outputFolder = value ("output-folder");
+        const auto cores = static_cast<double> (std::max (1u, std::thread::hardware_concurrency()));
+        batch->jobs = static_cast<int> (has ("jobs") ? numberValue (*findOption (numberOptions(), "jobs"), value ("jobs"))
+                                                     : std::min (cores, findOption (numberOptions(), "jobs")->maximum));
+        settings.format = has ("format") ? static_cast<FileFormat> (choiceIndex (*findOption (choiceOptions(), "format"), value ("format")))
+                                         : FileFormat::wav;
+        settings.inputPath = batch->inputPaths.front();
+    }
+    else
+    {
+        for (const char* batchOnly : { "jobs", "format" })
+            if (has (batchOnly))
+                throw Failure { std::string ("--") + batchOnly + " applies only to a batch (--output-folder FOLDER)" };
+        if (has ("input") && given.at ("input").size() > 1)
+            throw Failure { "several inputs need --output-folder FOLDER for their outputs" };
+        if (! has ("output"))
+            throw Failure { "no output: give --output FILE.wav, or --output-folder FOLDER for a batch" };
+        settings.outputPath = value ("output");
+        settings.format = formatOfOutput (settings.outputPath);
+    }
+
+    if (settings.format == FileFormat::flac && settings.bitsPerSample == 32)
+        throw Failure { "--bits 32: FLAC holds integer samples only; use --bits 24 or a WAV output" };
+}
+
+CommandLine settingsFrom (const GivenOptions& given)
+{
+    CommandLine result;
+    auto& settings = result.settings;
+    const auto has = [&] (const char* name) { return given.count (name) != 0; };
+    const auto value = [&] (const char* name) { return given.at (name).front(); };
     const auto choice = [&] (const char* name, int fallback) {
-        return has (name) ? choiceIndex (*findOption (choiceOptions(), name), given.at (name)) : fallback;
+        return has (name) ? choiceIndex (*findOption (choiceOptions(), name), value (name)) : fallback;
     };
     const auto number = [&] (const char* name, double fallback) {
-        return has (name) ? numberValue (*findOption (numberOptions(), name), given.at (name)) : fallback;
+        return has (name) ? numberValue (*findOption (numberOptions(), name), value (name)) : fallback;
     };
 
     settings.metric = choice ("units", 0) == 1;
@@ -408,7 +303,7 @@ RenderSettings settingsFrom (const std::map<std::string, std::string>& given)
 
     if (has ("input"))
     {
-        settings.inputPath = given.at ("input");
+        settings.inputPath = value ("input");
         for (const char* sourceOnly : { "frequency", "duration", "level" })
             if (has (sourceOnly))
                 throw Failure { std::string ("--") + sourceOnly + " applies only to a built-in --source" };
@@ -427,7 +322,7 @@ RenderSettings settingsFrom (const std::map<std::string, std::string>& given)
     {
         const auto& control = controlOptions()[i];
         settings.parameters[i] = { control.parameterId,
-                                   has (control.name) ? controlRaw (control, given.at (control.name), settings.metric)
+                                   has (control.name) ? controlRaw (control, value (control.name), settings.metric)
                                                       : control.defaultRaw };
     }
 
@@ -439,24 +334,20 @@ RenderSettings settingsFrom (const std::map<std::string, std::string>& given)
     settings.passes = static_cast<int> (number ("passes", 1.0));
     settings.startSeconds = number ("start", 0.0);
 
-    if (! has ("output"))
-        throw Failure { "no output: give --output FILE.wav" };
-    settings.outputPath = given.at ("output");
-    if (! endsWith (settings.outputPath, ".wav"))
-        throw Failure { "--output: '" + settings.outputPath + "' must name a .wav file" };
+    settings.bitsPerSample = choice ("bits", 0) == 1 ? 32 : 24;
+    readOutputs (given, settings, result.batch);
 
     for (const char* picture : { "plot", "editor-snapshot" })
-        if (has (picture) && ! endsWith (given.at (picture), ".png"))
-            throw Failure { std::string ("--") + picture + ": '" + given.at (picture) + "' must name a .png file" };
-    settings.plotPath = has ("plot") ? given.at ("plot") : std::string();
-    settings.snapshotPath = has ("editor-snapshot") ? given.at ("editor-snapshot") : std::string();
+        if (has (picture) && ! endsWith (value (picture), ".png"))
+            throw Failure { std::string ("--") + picture + ": '" + value (picture) + "' must name a .png file" };
+    settings.plotPath = has ("plot") ? value ("plot") : std::string();
+    settings.snapshotPath = has ("editor-snapshot") ? value ("editor-snapshot") : std::string();
     if (has ("snapshot-at") && settings.snapshotPath.empty())
         throw Failure { "--snapshot-at applies only with --editor-snapshot" };
     settings.snapshotAtSeconds = number ("snapshot-at", -1.0);
 
     settings.sampleRate = number ("sample-rate", 0.0);
     settings.blockSize = static_cast<int> (number ("block-size", 512.0));
-    settings.bitsPerSample = choice ("bits", 0) == 1 ? 32 : 24;
 
     if (settings.source == SourceKind::sine || settings.source == SourceKind::buzz)
     {
@@ -466,55 +357,7 @@ RenderSettings settingsFrom (const std::map<std::string, std::string>& given)
                             + numberText (nyquist) + " Hz)" };
     }
 
-    return settings;
-}
-
-std::string optionLine (const std::string& option, const std::string& meaning, const std::string& details)
-{
-    std::string line = "  " + option;
-    line += line.size() < 28 ? std::string (28 - line.size(), ' ') : "\n" + std::string (28, ' ');
-    line += meaning + "\n";
-    if (! details.empty())
-        line += std::string (28, ' ') + details + "\n";
-    return line;
-}
-
-std::string controlHelp (const char* name)
-{
-    const auto& control = *findOption (controlOptions(), name);
-    std::string range = rangeText (control.minimum, control.maximum, control.decimals, control.unit);
-    if (control.metricUnit != nullptr)
-        range += " (" + rangeText (control.toMetric (control.minimum), control.toMetric (control.maximum),
-                                   control.decimals, control.metricUnit) + ")";
-    if (std::string (name) == "gain")
-        range = "-inf, or " + range;
-    const std::string valueName = control.unit[0] != 0 ? "VALUE" : "UNITS";
-    return optionLine (std::string ("--") + name + " " + valueName, control.meaning,
-                       range + "; default " + control.defaultText);
-}
-
-std::string numberHelp (const char* name)
-{
-    const auto& option = *findOption (numberOptions(), name);
-    return optionLine (std::string ("--") + name + " " + option.valueName, option.meaning,
-                       numberRangeText (option) + "; default " + option.defaultText);
-}
-
-std::string choiceHelp (const char* name)
-{
-    const auto& option = *findOption (choiceOptions(), name);
-    std::string names;
-    for (const auto& choice : option.choices)
-        names += (names.empty() ? "" : "|") + choice.front();
-    return optionLine (std::string ("--") + name + " " + names, option.meaning,
-                       *option.defaultText ? std::string ("default ") + option.defaultText : std::string());
-}
-
-std::string pathHelp (const char* name)
-{
-    const auto& option = *findOption (pathOptions(), name);
-    const std::string shortForm = option.shortName != 0 ? std::string ("-") + option.shortName + ", " : "";
-    return optionLine (shortForm + "--" + name + " " + option.valueName, option.meaning, "");
+    return result;
 }
 } // namespace
 
@@ -535,66 +378,12 @@ CommandLine parseCommandLine (const std::vector<std::string>& arguments)
         if (given.count ("help") != 0)
             result.helpRequested = true;
         else
-            result.settings = settingsFrom (given);
+            result = settingsFrom (given);
     }
     catch (const Failure& failure)
     {
         result.error = failure.message;
     }
     return result;
-}
-
-std::string helpText()
-{
-    std::string text =
-        "movanta-render: renders a pass of a sound source travelling past a microphone, offline, through the\n"
-        "Movanta plug-in itself. Writes a stereo WAV, and optionally a plot of the pass and a picture of the\n"
-        "plug-in's window.\n\n"
-        "Usage: movanta-render (--input FILE | --source sine|buzz|noise) --output FILE.wav [options]\n\n"
-        "Numbers may carry their unit (60mph, \"96.6 km/h\", 3m, 20C); a bare number is in the unit system of\n"
-        "--units. Values that the plug-in's display would round into a range are accepted and limited to it.\n\n"
-        "Input and output\n";
-    text += pathHelp ("input") + choiceHelp ("source") + numberHelp ("frequency") + numberHelp ("duration")
-          + numberHelp ("level") + pathHelp ("output") + choiceHelp ("bits") + numberHelp ("sample-rate")
-          + numberHelp ("block-size") + pathHelp ("plot") + pathHelp ("editor-snapshot") + numberHelp ("snapshot-at");
-    text += "\nSound source\n" + controlHelp ("speed") + controlHelp ("acceleration") + choiceHelp ("units")
-          + choiceHelp ("direction");
-    text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")
-          + controlHelp ("humidity");
-    text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic");
-    text += "\nTime and gain\n" + controlHelp ("time-to-peak") + controlHelp ("gain") + choiceHelp ("mode")
-          + numberHelp ("passes") + numberHelp ("start");
-    text += "\n  -h, --help                Shows this text.\n\n"
-            "Exit status: 0 on success; 1 when the render fails; 2 when the command line is not usable. On any\n"
-            "failure no output file is left behind.\n";
-    return text;
-}
-
-std::string passDescription (const RenderSettings& settings)
-{
-    std::string source;
-    switch (settings.source)
-    {
-        case SourceKind::file: source = settings.inputPath.substr (settings.inputPath.find_last_of ('/') + 1); break;
-        case SourceKind::sine: source = "sine " + numberText (settings.frequencyHz) + " Hz"; break;
-        case SourceKind::buzz: source = "buzz " + numberText (settings.frequencyHz) + " Hz"; break;
-        case SourceKind::noise: source = "noise"; break;
-    }
-
-    const double mph = sourceSpeedMph (settings.raw ("sourceSpeed"));
-    const std::string speed = settings.metric ? text::fixed (kmhFromMph (mph), 1) + " km/h" : text::fixed (mph, 1) + " mph";
-    const auto& micNames = findOption (choiceOptions(), "mic")->choices;
-    const auto& modeNames = findOption (choiceOptions(), "mode")->choices;
-    const auto mode = static_cast<size_t> (settings.timeMode);
-
-    std::string description = source + " at " + speed + ", closest "
-                            + text::micDistanceText (settings.raw ("micDistance"), settings.metric ? 1 : 0) + " at "
-                            + text::fixed (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s, "
-                            + micNames[static_cast<size_t> (settings.micType)].back() + ", "
-                            + (settings.directionFlipped ? "right to left" : "left to right") + ", "
-                            + modeNames[mode].back();
-    if (settings.timeMode == TimeMode::loop)
-        description += " x" + std::to_string (settings.passes);
-    return description;
 }
 } // namespace movanta::render

@@ -1,15 +1,22 @@
 // movanta-render: renders a pass offline through the plug-in's own processor.
+#include "BatchRender.h"
 #include "CommandLine.h"
-#include "RenderError.h"
+#include "HelpText.h"
+#include "ProgressBar.h"
 #include "RenderSession.h"
+#include "TemporaryFiles.h"
+#include "text/NumberText.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <new>
 
 int main (int argc, char* argv[])
 {
     using namespace movanta::render;
+
+    removeTemporaryFilesOnInterrupt();
 
     const auto commandLine = parseCommandLine (std::vector<std::string> (argv + 1, argv + argc));
     if (commandLine.helpRequested)
@@ -28,12 +35,28 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI framework;
     try
     {
-        std::cout << renderPass (commandLine.settings) << "\n";
+        if (commandLine.batch)
+            return renderBatch (commandLine.settings, *commandLine.batch);
+
+        ProgressBar progress;
+        const auto summary = renderPass (commandLine.settings, [&progress] (double fraction, double renderedSeconds) {
+            progress.update (fraction, movanta::text::fixed (renderedSeconds, 1) + " s rendered");
+        });
+        progress.finish();
+        std::cout << summary << "\n";
         return 0;
     }
-    catch (const RenderError& error)
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "movanta-render: out of memory\n";
+    }
+    catch (const std::exception& error)
     {
         std::cerr << "movanta-render: " << error.what() << "\n";
-        return 1;
     }
+    catch (...)
+    {
+        std::cerr << "movanta-render: the render failed for an unknown reason\n";
+    }
+    return 1;
 }

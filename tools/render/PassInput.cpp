@@ -1,6 +1,6 @@
 #include "PassInput.h"
 
-#include "RenderError.h"
+#include "Resampler.h"
 
 #include <cmath>
 
@@ -11,19 +11,16 @@ namespace
 class FileInput final : public PassInput
 {
 public:
-    FileInput (std::unique_ptr<juce::AudioFormatReader> readerToUse, double sampleRate, int blockSize)
+    FileInput (std::unique_ptr<AudioFileReader> readerToUse, double sampleRate)
         : reader (std::move (readerToUse)),
-          channels (juce::jlimit (1, 2, static_cast<int> (reader->numChannels))),
-          length (static_cast<juce::int64> (std::ceil (static_cast<double> (reader->lengthInSamples) * sampleRate / reader->sampleRate))),
-          readerSource (reader.get(), false),
-          resampler (&readerSource, false, channels),
-          scratch (channels, blockSize)
+          channels (std::min (2, reader->channelCount())),
+          length (static_cast<juce::int64> (std::ceil (static_cast<double> (reader->lengthInFrames()) * sampleRate / reader->sampleRate())))
     {
-        // Only a file at another rate goes through the resampler; at its own rate it is read as is.
-        resampling = reader->sampleRate != sampleRate;
-        resampler.setResamplingRatio (reader->sampleRate / sampleRate);
-        resampler.prepareToPlay (blockSize, sampleRate);
-        readerSource.prepareToPlay (blockSize, sampleRate);
+        if (reader->sampleRate() != sampleRate)
+            resampler = std::make_unique<Resampler> (reader->sampleRate(), sampleRate, channels,
+                                                     [this] (float* const* destinations, int numFrames) {
+                                                         return reader->read (destinations, channels, numFrames);
+                                                     });
     }
 
     juce::int64 lengthInSamples() const override { return length; }
@@ -31,28 +28,25 @@ public:
 
     void read (juce::AudioBuffer<float>& buffer, int numSamples) override
     {
-        scratch.setSize (channels, numSamples, false, false, true);
-        const juce::AudioSourceChannelInfo block (&scratch, 0, numSamples);
-        if (resampling)
-            resampler.getNextAudioBlock (block);
-        else
-            readerSource.getNextAudioBlock (block);
+        // The resampler's output runs a little beyond the input's length (its filter rings out);
+        // the input ends where the file ends at this rate, as it always has.
+        const auto wanted = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, length - position));
+        auto* const* destinations = buffer.getArrayOfWritePointers();
+        const int got = wanted == 0 ? 0
+                      : resampler != nullptr ? resampler->process (destinations, wanted)
+                                             : reader->read (destinations, channels, wanted);
+        position += got;
 
-        buffer.copyFrom (0, 0, scratch, 0, 0, numSamples);
-        if (channels > 1)
-            buffer.copyFrom (1, 0, scratch, 1, 0, numSamples);
-        else
-            buffer.clear (1, 0, numSamples);
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.clear (channel, channel < channels ? got : 0, numSamples - (channel < channels ? got : 0));
     }
 
 private:
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<AudioFileReader> reader;
     int channels;
     juce::int64 length;
-    juce::AudioFormatReaderSource readerSource;
-    juce::ResamplingAudioSource resampler;
-    juce::AudioBuffer<float> scratch;
-    bool resampling = false;
+    juce::int64 position = 0;
+    std::unique_ptr<Resampler> resampler;
 };
 
 class BuiltInInput final : public PassInput
@@ -82,29 +76,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::String& path)
+std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<AudioFileReader> reader, double sampleRate)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    if (! file.exists())
-        throw RenderError ("input file '" + path.toStdString() + "' does not exist");
-    if (file.isDirectory())
-        throw RenderError ("input '" + path.toStdString() + "' is a folder, not an audio file");
-
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        throw RenderError ("input file '" + path.toStdString() + "' cannot be read");
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
-    if (reader == nullptr)
-        throw RenderError ("input file '" + path.toStdString() + "' is not a WAV or AIFF audio file");
-    if (reader->lengthInSamples <= 0 || reader->numChannels < 1 || ! (reader->sampleRate > 0.0))
-        throw RenderError ("input file '" + path.toStdString() + "' holds no audio");
-    return reader;
-}
-
-std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<juce::AudioFormatReader> reader, double sampleRate, int blockSize)
-{
-    return std::make_unique<FileInput> (std::move (reader), sampleRate, blockSize);
+    return std::make_unique<FileInput> (std::move (reader), sampleRate);
 }
 
 std::unique_ptr<PassInput> makeBuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate,

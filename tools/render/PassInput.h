@@ -1,8 +1,9 @@
 #pragma once
 
+#include "AudioFileReader.h"
 #include "BuiltInSource.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
 
@@ -26,10 +27,8 @@ public:
     virtual void read (juce::AudioBuffer<float>& buffer, int numSamples) = 0;
 };
 
-// Opens a WAV or AIFF file; throws RenderError with the reason when it cannot.
-std::unique_ptr<juce::AudioFormatReader> openAudioFile (juce::AudioFormatManager& formats, const juce::String& path);
-
-std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<juce::AudioFormatReader> reader, double sampleRate, int blockSize);
+// A file at the render's rate: read as it is when it has that rate, resampled otherwise.
+std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<AudioFileReader> reader, double sampleRate);
 
 std::unique_ptr<PassInput> makeBuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate,
                                              juce::int64 lengthInSamples);

@@ -57,20 +57,18 @@ juce::String tickText (double value, double step)
     return juce::String (value, decimals);
 }
 
-juce::Range<double> valueRange (const std::vector<BlockReadouts>& blocks, const Panel& panel)
+juce::Range<double> valueRange (const std::vector<ReadoutRange>& history, const Panel& panel)
 {
     double low = panel.fixedTopAtZero ? silenceFloorDb : std::numeric_limits<double>::max();
     double high = panel.fixedTopAtZero ? 0.0 : std::numeric_limits<double>::lowest();
-    for (const auto& block : blocks)
+    for (const auto& range : history)
         for (const auto& series : panel.series)
-        {
-            const double value = series.value (block);
-            if (std::isfinite (value))
-            {
-                low = std::min (low, value);
-                high = std::max (high, value);
-            }
-        }
+            for (const double value : { series.value (range.low), series.value (range.high) })
+                if (std::isfinite (value))
+                {
+                    low = std::min (low, value);
+                    high = std::max (high, value);
+                }
 
     if (low > high)
         low = high = 0.0;
@@ -94,10 +92,10 @@ void drawRotatedText (juce::Graphics& g, const juce::String& text, juce::Rectang
 }
 
 void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> area, juce::Range<double> timeRange,
-                const std::vector<BlockReadouts>& blocks, const PassTiming& timing, bool drawTimeLabels,
+                const std::vector<ReadoutRange>& history, const PassTiming& timing, bool drawTimeLabels,
                 bool labelMarkers)
 {
-    const auto values = valueRange (blocks, panel);
+    const auto values = valueRange (history, panel);
     const auto xFor = [&] (double seconds) {
         return area.getX() + static_cast<float> ((seconds - timeRange.getStart()) / timeRange.getLength()) * area.getWidth();
     };
@@ -156,21 +154,27 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
         }
     }
 
-    // The readouts, one point per block.
+    // The readouts: one point per block, or a stroke from the lowest to the highest value of a
+    // range of blocks, so the path never holds more points than twice the history's capacity.
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (area.toNearestInt());
     for (const auto& series : panel.series)
     {
         juce::Path line;
         bool started = false;
-        for (const auto& block : blocks)
-        {
-            const juce::Point<float> point (xFor (block.lastSampleSeconds), yFor (series.value (block)));
+        const auto addPoint = [&line, &started] (juce::Point<float> point) {
             if (started)
                 line.lineTo (point);
             else
                 line.startNewSubPath (point);
             started = true;
+        };
+        for (const auto& range : history)
+        {
+            const float x = xFor (range.high.lastSampleSeconds);
+            addPoint ({ x, yFor (series.value (range.low)) });
+            if (! range.isSingleBlock())
+                addPoint ({ x, yFor (series.value (range.high)) });
         }
         g.setColour (series.colour);
         g.strokePath (line, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved));
@@ -198,7 +202,7 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
 }
 } // namespace
 
-juce::Image drawPassPlot (const std::vector<BlockReadouts>& blocks, const PassTiming& timing,
+juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTiming& timing,
                           const PlotDescription& description)
 {
     constexpr double kmhPerMph = 1.609344;
@@ -238,16 +242,16 @@ juce::Image drawPassPlot (const std::vector<BlockReadouts>& blocks, const PassTi
     g.drawText (description.title, juce::Rectangle<float> (left, 10.0f, panelWidth, 24.0f), juce::Justification::centredLeft);
     g.setFont (12.0f);
     g.setColour (softInk);
-    g.drawText ("readouts of the plug-in, one point per processed block", juce::Rectangle<float> (left, 32.0f, panelWidth, 16.0f),
+    g.drawText ("readouts of the plug-in, one point per processed block (a long render: the range of the blocks under each point)", juce::Rectangle<float> (left, 32.0f, panelWidth, 16.0f),
                 juce::Justification::centredLeft);
 
-    const double endSeconds = blocks.empty() ? 1.0 : blocks.back().lastSampleSeconds;
+    const double endSeconds = history.empty() ? 1.0 : history.back().high.lastSampleSeconds;
     const juce::Range<double> timeRange (0.0, std::max (endSeconds, 1e-3));
 
     for (size_t i = 0; i < panels.size(); ++i)
     {
         const juce::Rectangle<float> area (left, top + static_cast<float> (i) * (panelHeight + gap), panelWidth, panelHeight);
-        drawPanel (g, panels[i], area, timeRange, blocks, timing, i + 1 == panels.size(), i == 0);
+        drawPanel (g, panels[i], area, timeRange, history, timing, i + 1 == panels.size(), i == 0);
     }
 
     g.setColour (ink);

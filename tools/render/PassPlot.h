@@ -1,10 +1,11 @@
 #pragma once
 
-#include "PassTrace.h"
+#include "PassHistory.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-// The picture of a pass over time, drawn from the readouts the plug-in published block by block:
+// The picture of a pass over time, drawn from the readouts the plug-in published block by block
+// (or, for a long render, the range they spanned over neighbouring blocks):
 // speed, pitch change, gain change, position and the input and output levels, one panel each on a
 // shared time axis, with every closest approach marked.
 namespace movanta::render
@@ -18,6 +19,6 @@ struct PlotDescription
     bool metric = false;   // km/h and metres instead of mph and feet
 };
 
-juce::Image drawPassPlot (const std::vector<BlockReadouts>& blocks, const PassTiming& timing,
+juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTiming& timing,
                           const PlotDescription& description);
 } // namespace movanta::render

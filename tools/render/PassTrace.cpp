@@ -28,34 +28,21 @@ bool passesClosestPoint (const BlockReadouts& previous, const BlockReadouts& blo
     return secondsPastPeak (block) < block.blockSeconds;
 }
 
-PassTiming passTiming (const std::vector<BlockReadouts>& blocks)
+void PassTracker::add (const BlockReadouts& block)
 {
-    PassTiming timing;
-    BlockReadouts previous;
-    for (const auto& block : blocks)
+    crossedInLast = passesClosestPoint (previous, block);
+    previous = block;
+    peak = std::max ({ peak, block.outputPeakL, block.outputPeakR });
+    if (block.motionState != 1)
+        return;
+
+    if (! passTiming.passStarted)
     {
-        const bool crossesPeak = passesClosestPoint (previous, block);
-        previous = block;
-        if (block.motionState != 1)
-            continue;
-
-        if (! timing.passStarted)
-        {
-            timing.passStarted = true;
-            timing.passStartSeconds = block.lastSampleSeconds - block.motionTime;
-        }
-
-        if (crossesPeak)
-            timing.closestApproachSeconds.push_back (block.lastSampleSeconds - secondsPastPeak (block));
+        passTiming.passStarted = true;
+        passTiming.passStartSeconds = block.lastSampleSeconds - block.motionTime;
     }
-    return timing;
-}
 
-float outputPeak (const std::vector<BlockReadouts>& blocks)
-{
-    float peak = 0.0f;
-    for (const auto& block : blocks)
-        peak = std::max ({ peak, block.outputPeakL, block.outputPeakR });
-    return peak;
+    if (crossedInLast)
+        passTiming.closestApproachSeconds.push_back (block.lastSampleSeconds - secondsPastPeak (block));
 }
 } // namespace movanta::render

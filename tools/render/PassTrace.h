@@ -2,7 +2,8 @@
 
 #include <vector>
 
-// The plug-in's readouts, one record per processed block, and the moments of the pass found in them.
+// The plug-in's readouts, one record per processed block, and the moments of the pass found in them
+// as the blocks go by: nothing is kept per block, so a render of any length needs the same memory.
 namespace movanta::render
 {
 struct BlockReadouts
@@ -35,8 +36,25 @@ bool passesClosestPoint (const BlockReadouts& previous, const BlockReadouts& blo
 // The pass clock runs in step with the output while a pass runs, so the block in which it crosses
 // the time to peak gives the moment of closest approach to the sample; Loop mode crosses it once a
 // period. A Timecode pass that starts beyond its closest approach never crosses it.
-PassTiming passTiming (const std::vector<BlockReadouts>& blocks);
+class PassTracker
+{
+public:
+    void add (const BlockReadouts& block);
 
-// Largest output peak over the whole render, linear.
-float outputPeak (const std::vector<BlockReadouts>& blocks);
+    const PassTiming& timing() const { return passTiming; }
+
+    // True when the source passed the closest point during the block added last.
+    bool passedClosestPointInLastBlock() const { return crossedInLast; }
+
+    const BlockReadouts& lastBlock() const { return previous; }
+
+    // Largest output peak so far, linear.
+    float outputPeak() const { return peak; }
+
+private:
+    PassTiming passTiming;
+    BlockReadouts previous; // a default record before the first block
+    bool crossedInLast = false;
+    float peak = 0.0f;
+};
 } // namespace movanta::render

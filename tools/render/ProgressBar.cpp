@@ -1,7 +1,6 @@
 #include "ProgressBar.h"
 
 #include <algorithm>
-#include <string>
 #include <unistd.h>
 
 namespace movanta::render
@@ -26,7 +25,7 @@ ProgressBar::~ProgressBar()
     finish();
 }
 
-void ProgressBar::update (double fraction, double renderedSeconds)
+void ProgressBar::update (double fraction, const std::string& detail)
 {
     if (! isTerminal)
         return;
@@ -38,7 +37,7 @@ void ProgressBar::update (double fraction, double renderedSeconds)
     fraction = std::clamp (fraction, 0.0, 1.0);
     const int filled = static_cast<int> (fraction * barWidth);
     const std::string bar = std::string (static_cast<size_t> (filled), '#') + std::string (static_cast<size_t> (barWidth - filled), '.');
-    std::fprintf (stream, "\r[%s] %3d%%  %.1f s rendered", bar.c_str(), static_cast<int> (fraction * 100.0), renderedSeconds);
+    std::fprintf (stream, "\r[%s] %3d%%  %s\033[K", bar.c_str(), static_cast<int> (fraction * 100.0), detail.c_str());
     std::fflush (stream);
     shown = true;
     lastDrawn = now;

@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
-// A one-line progress bar on standard error, for renders long enough to wait for. It appears only
-// when standard error is a terminal and the render has taken more than a second, so quick renders,
-// scripts and logs see nothing of it.
+// A one-line progress bar on standard error, for renders long enough to wait for (one bar for a
+// whole batch). It appears only when standard error is a terminal and the work has taken more than
+// a second, so quick renders, scripts and logs see nothing of it.
 namespace movanta::render
 {
 class ProgressBar
@@ -14,8 +15,8 @@ public:
     explicit ProgressBar (std::FILE* stream = stderr);
     ~ProgressBar();
 
-    // fraction of the render done, 0..1; renderedSeconds of output written so far.
-    void update (double fraction, double renderedSeconds);
+    // fraction of the work done, 0..1; detail says how far in words ("12.0 s rendered").
+    void update (double fraction, const std::string& detail);
 
     // Removes the bar from the terminal line.
     void finish();

@@ -1,16 +1,18 @@
 #include "RenderSession.h"
 
-#include "CommandLine.h"
+#include "AudioFileWriter.h"
+#include "OutputFile.h"
+#include "PassDescription.h"
 #include "PassInput.h"
+#include "PassHistory.h"
 #include "PassPlot.h"
 #include "PassTrace.h"
-#include "ProgressBar.h"
 #include "RenderError.h"
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "dsp/ParameterScale.h"
 #include "text/NumberText.h"
-#include "text/ValueText.h"
 
 #include <cmath>
 #include <optional>
@@ -48,61 +50,14 @@ private:
     double seconds = 0.0;
 };
 
-// A file written under a temporary name beside its target, renamed into place by commit().
-class OutputFile
+void writePng (const OutputFile& file, const juce::Image& image)
 {
-public:
-    OutputFile (const std::string& path, const char* option)
-        : target (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path))),
-          temporary (target)
-    {
-        const std::string name = std::string (option) + " '" + path + "'";
-        if (target.isDirectory())
-            throw RenderError ("cannot write " + name + ": it is a folder");
-        if (! target.getParentDirectory().isDirectory())
-            throw RenderError ("cannot write " + name + ": folder '" + target.getParentDirectory().getFullPathName().toStdString()
-                               + "' does not exist");
-
-        stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
-            throw RenderError ("cannot write " + name + ": " + stream->getStatus().getErrorMessage().toStdString());
-    }
-
-    juce::FileOutputStream& getStream() { return *stream; }
-    std::unique_ptr<juce::FileOutputStream> takeStream() { return std::move (stream); }
-
-    void commit()
-    {
-        stream.reset();
-        if (! temporary.overwriteTargetFileWithTemporary())
-            throw RenderError ("cannot replace '" + target.getFullPathName().toStdString() + "'");
-    }
-
-    juce::String targetName() const { return target.getFileName(); }
-
-private:
-    juce::File target;
-    juce::TemporaryFile temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
-};
-
-std::unique_ptr<juce::AudioFormatWriter> makeWavWriter (OutputFile& file, double sampleRate, int bitsPerSample)
-{
-    juce::WavAudioFormat wav;
-    auto stream = file.takeStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
-    if (writer == nullptr)
-        throw RenderError ("cannot write a " + std::to_string (bitsPerSample) + "-bit WAV at "
-                           + text::fixed (sampleRate, 0) + " Hz");
-    stream.release(); // the writer owns it now
-    return writer;
-}
-
-void writePng (OutputFile& file, const juce::Image& image)
-{
+    juce::FileOutputStream stream (juce::File (file.temporaryPath()));
     juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, file.getStream()))
-        throw RenderError ("cannot write '" + file.targetName().toStdString() + "'");
+    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+    stream.flush();
+    if (! written || stream.getStatus().failed())
+        throw RenderError ("cannot write '" + file.targetPath() + "'");
 }
 
 BlockReadouts readoutsOf (const MovantaAudioProcessor& processor, double lastSampleSeconds, double blockSeconds)
@@ -192,17 +147,14 @@ std::string timingText (const PassTiming& timing, double loopPeriodSeconds)
 }
 } // namespace
 
-std::string renderPass (const RenderSettings& settings)
+std::string renderPass (const RenderSettings& settings, const RenderProgress& progress)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<AudioFileReader> reader;
     if (settings.source == SourceKind::file)
-        reader = openAudioFile (formats, settings.inputPath);
+        reader = std::make_unique<AudioFileReader> (settings.inputPath);
 
     const double sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate
-                            : reader != nullptr        ? reader->sampleRate
+                            : reader != nullptr        ? reader->sampleRate()
                                                        : builtInSourceRate;
     const int blockSize = settings.blockSize;
 
@@ -215,10 +167,19 @@ std::string renderPass (const RenderSettings& settings)
     // of it to arrive at the microphone.
     const juce::int64 fixedLength = settings.timeMode == TimeMode::loop ? samplesOf (settings.passes * loopPeriod) : 0;
 
+    // Every output is checked and created before the render, so an unwritable one fails at once.
+    const std::string inputPath = reader != nullptr ? settings.inputPath : std::string();
+    OutputFile audioFile (settings.outputPath, "--output", inputPath);
+    std::optional<OutputFile> plotFile, snapshotFile;
+    if (! settings.plotPath.empty())
+        plotFile.emplace (settings.plotPath, "--plot", inputPath);
+    if (! settings.snapshotPath.empty())
+        snapshotFile.emplace (settings.snapshotPath, "--editor-snapshot", inputPath);
+
     std::unique_ptr<PassInput> input;
     if (reader != nullptr)
     {
-        input = makeFileInput (std::move (reader), sampleRate, blockSize);
+        input = makeFileInput (std::move (reader), sampleRate);
     }
     else
     {
@@ -233,15 +194,8 @@ std::string renderPass (const RenderSettings& settings)
 
     const juce::int64 inputLength = input->lengthInSamples();
     const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
-
-    // Every output is opened before the render, so an unwritable one fails at once.
-    OutputFile wavFile (settings.outputPath, "--output");
-    std::optional<OutputFile> plotFile, snapshotFile;
-    if (! settings.plotPath.empty())
-        plotFile.emplace (settings.plotPath, "--plot");
-    if (! settings.snapshotPath.empty())
-        snapshotFile.emplace (settings.snapshotPath, "--editor-snapshot");
-    auto writer = makeWavWriter (wavFile, sampleRate, settings.bitsPerSample);
+    AudioFileWriter writer (audioFile.temporaryPath(), settings.format, settings.bitsPerSample, sampleRate, longestLength,
+                            passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
@@ -250,11 +204,12 @@ std::string renderPass (const RenderSettings& settings)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    std::vector<BlockReadouts> blocks;
-    blocks.reserve (static_cast<size_t> (longestLength / blockSize + 1));
+    PassTracker tracker;
+    std::optional<PassHistory> history;
+    if (plotFile)
+        history.emplace();
     std::optional<juce::Image> snapshot;
     double snapshotSeconds = 0.0;
-    ProgressBar progress;
 
     juce::int64 rendered = 0;
     while (rendered < longestLength)
@@ -266,20 +221,22 @@ std::string renderPass (const RenderSettings& settings)
 
         processor.processBlock (buffer, midi);
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-            throw RenderError ("writing '" + settings.outputPath + "' failed (is the disk full?)");
+        writer.write (buffer, numSamples);
         rendered += numSamples;
-        blocks.push_back (readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate, numSamples / sampleRate));
+        const auto block = readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate, numSamples / sampleRate);
+        tracker.add (block);
+        if (history)
+            history->add (block);
 
         if (snapshotFile && ! snapshot)
         {
             const bool due = settings.snapshotAtSeconds >= 0.0
-                               ? blocks.back().lastSampleSeconds >= settings.snapshotAtSeconds - 0.5 / sampleRate
-                               : passesClosestPoint (blocks.size() > 1 ? blocks[blocks.size() - 2] : BlockReadouts {}, blocks.back());
+                               ? block.lastSampleSeconds >= settings.snapshotAtSeconds - 0.5 / sampleRate
+                               : tracker.passedClosestPointInLastBlock();
             if (due)
             {
                 snapshot = snapshotEditor (processor);
-                snapshotSeconds = blocks.back().lastSampleSeconds;
+                snapshotSeconds = block.lastSampleSeconds;
             }
         }
 
@@ -292,9 +249,9 @@ std::string renderPass (const RenderSettings& settings)
 
         const double expected = fixedLength > 0 ? static_cast<double> (fixedLength)
                                                 : std::max (static_cast<double> (inputLength) + tailSamples, static_cast<double> (rendered));
-        progress.update (static_cast<double> (rendered) / expected, static_cast<double> (rendered) / sampleRate);
+        if (progress)
+            progress (static_cast<double> (rendered) / expected, static_cast<double> (rendered) / sampleRate);
     }
-    progress.finish();
 
     const double renderedSeconds = static_cast<double> (rendered) / sampleRate;
     if (snapshotFile && ! snapshot)
@@ -303,25 +260,25 @@ std::string renderPass (const RenderSettings& settings)
             throw RenderError ("--snapshot-at " + secondsText (settings.snapshotAtSeconds) + " is past the end of the output ("
                                + secondsText (renderedSeconds) + ")");
         snapshot = snapshotEditor (processor);
-        snapshotSeconds = blocks.empty() ? 0.0 : blocks.back().lastSampleSeconds;
+        snapshotSeconds = tracker.lastBlock().lastSampleSeconds;
     }
 
-    const auto timing = passTiming (blocks);
+    const auto& timing = tracker.timing();
     if (plotFile)
-        writePng (*plotFile, drawPassPlot (blocks, timing, { passDescription (settings), settings.metric }));
+        writePng (*plotFile, drawPassPlot (history->ranges(), timing, { passDescription (settings), settings.metric }));
     if (snapshotFile)
         writePng (*snapshotFile, *snapshot);
 
-    writer.reset(); // completes the WAV header
-    wavFile.commit();
+    writer.close();
+    audioFile.commit();
     if (plotFile)
         plotFile->commit();
     if (snapshotFile)
         snapshotFile->commit();
 
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", stereo, "
-                        + text::fixed (sampleRate, 0) + " Hz, " + (settings.bitsPerSample == 32 ? "32-bit float" : "24-bit")
-                        + "; " + timingText (timing, loopPeriod) + "; output peak " + levelText (outputPeak (blocks));
+                        + text::fixed (sampleRate, 0) + " Hz, " + writer.sampleFormatText()
+                        + "; " + timingText (timing, loopPeriod) + "; output peak " + levelText (tracker.outputPeak());
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 // Everything one render needs, in the plug-in's own terms: raw parameter values, the persisted
 // settings, and what the offline host around the processor reads, writes and plays.
@@ -24,6 +25,12 @@ enum class TimeMode
     signal = 0,
     loop = 1,
     timecode = 2
+};
+
+enum class FileFormat
+{
+    wav,
+    flac
 };
 
 struct ParameterValue
@@ -53,11 +60,20 @@ struct RenderSettings
     std::string outputPath;
     double sampleRate = 0.0; // 0: the input file's rate, 48000 for built-in sources
     int blockSize = 512;
-    int bitsPerSample = 24;  // 24-bit integer or 32-bit float WAV
+    FileFormat format = FileFormat::wav;
+    int bitsPerSample = 24;  // 24-bit integer, or 32-bit float (WAV only)
     std::string plotPath;
     std::string snapshotPath;
     double snapshotAtSeconds = -1.0; // negative: when the source passes the closest point
 
     float raw (const std::string& parameterId) const;
+};
+
+// Several inputs rendered with the same settings, each to its own file in one folder.
+struct BatchSettings
+{
+    std::vector<std::string> inputPaths; // files, or folders of them
+    std::string outputFolder;
+    int jobs = 1; // renders running at once
 };
 } // namespace movanta::render

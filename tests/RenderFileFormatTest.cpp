@@ -1,0 +1,274 @@
+// Checks the audio files movanta-render reads and writes, through the built program: a short sine
+// in each format a sound library comes in is read at its length and pitch; the WAV and FLAC it
+// writes are read by SoX without a warning and carry the pass's settings in their comment; and a
+// file at another rate is resampled without images (the fault a user hears as a second, wrong
+// tone) and without moving the pass in time.
+#include "RenderProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace render_test;
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+// A sine of the given frequency and peak in every channel, written through libsndfile.
+bool writeSine (const juce::File& file, int format, int sampleRate, int channels, double frequency, double seconds,
+                double peak = 0.25)
+{
+    SF_INFO info {};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (handle == nullptr)
+        return false;
+    const auto frames = static_cast<sf_count_t> (seconds * sampleRate);
+    std::vector<float> interleaved (static_cast<size_t> (frames * channels));
+    for (sf_count_t i = 0; i < frames; ++i)
+        for (int channel = 0; channel < channels; ++channel)
+            interleaved[static_cast<size_t> (i * channels + channel)] = static_cast<float> (peak * std::sin (twoPi * frequency * static_cast<double> (i) / sampleRate));
+    const bool written = sf_writef_float (handle, interleaved.data(), frames) == frames;
+    return sf_close (handle) == 0 && written;
+}
+
+std::string commentOf (const juce::File& file)
+{
+    SF_INFO info {};
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
+        return {};
+    const char* comment = sf_get_string (handle, SF_STR_COMMENT);
+    std::string result = comment != nullptr ? comment : "";
+    sf_close (handle);
+    return result;
+}
+
+void fourierTransform (std::vector<std::complex<double>>& values)
+{
+    const size_t n = values.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap (values[i], values[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const auto step = std::polar (1.0, -twoPi / static_cast<double> (length));
+        for (size_t start = 0; start < n; start += length)
+        {
+            std::complex<double> turn = 1.0;
+            for (size_t k = 0; k < length / 2; ++k, turn *= step)
+            {
+                const auto even = values[start + k], odd = values[start + k + length / 2] * turn;
+                values[start + k] = even + odd;
+                values[start + k + length / 2] = even - odd;
+            }
+        }
+    }
+}
+
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 100; ++k)
+    {
+        term *= x / (2.0 * k);
+        sum += term * term;
+    }
+    return sum;
+}
+
+// The strongest component away from the loudest tone, in dB relative to it, over 65536 samples
+// from `fromSeconds`. A Kaiser window (beta 20) keeps its own leakage below -180 dB, far under
+// what is measured.
+double strongestSpurDb (const Audio& audio, double fromSeconds, double& spurHz)
+{
+    constexpr size_t size = 65536;
+    constexpr double beta = 20.0;
+    const auto first = static_cast<int> (fromSeconds * audio.sampleRate);
+    std::vector<std::complex<double>> spectrum (size);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const double r = 2.0 * static_cast<double> (i) / (size - 1) - 1.0;
+        spectrum[i] = audio.samples.getSample (0, first + static_cast<int> (i)) * besselI0 (beta * std::sqrt (1.0 - r * r));
+    }
+    fourierTransform (spectrum);
+
+    size_t tone = 1;
+    for (size_t k = 1; k < size / 2; ++k)
+        if (std::abs (spectrum[k]) > std::abs (spectrum[tone]))
+            tone = k;
+
+    constexpr size_t mainLobeBins = 16;
+    double strongest = -400.0;
+    for (size_t k = mainLobeBins; k < size / 2; ++k)
+    {
+        if (k + mainLobeBins > tone && k < tone + mainLobeBins)
+            continue;
+        const double db = 20.0 * std::log10 (std::abs (spectrum[k]) / std::abs (spectrum[tone]) + 1e-300);
+        if (db > strongest)
+        {
+            strongest = db;
+            spurHz = static_cast<double> (k) * audio.sampleRate / size;
+        }
+    }
+    return strongest;
+}
+
+// The shift of b against a, in samples, from the peak of their cross-correlation, refined by a
+// parabola through its neighbours.
+double lagSamples (const Audio& a, const Audio& b)
+{
+    constexpr int widest = 8;
+    const int length = std::min (a.samples.getNumSamples(), b.samples.getNumSamples()) - 2 * widest;
+    const auto correlation = [&] (int lag) {
+        double sum = 0.0;
+        for (int i = widest; i < length; ++i)
+            sum += static_cast<double> (a.samples.getSample (0, i)) * b.samples.getSample (0, i + lag);
+        return sum;
+    };
+    int best = -widest;
+    for (int lag = -widest; lag <= widest; ++lag)
+        if (correlation (lag) > correlation (best))
+            best = lag;
+    const double before = correlation (best - 1), at = correlation (best), after = correlation (best + 1);
+    return best + 0.5 * (before - after) / (before - 2.0 * at + after);
+}
+
+using RenderFiles = RenderFolder;
+} // namespace
+
+TEST_F (RenderFiles, ReadsEachFormatAtItsLengthAndPitch)
+{
+    // A source standing still: the output is the input, 1 kHz, followed by the few milliseconds
+    // the sound takes to reach the microphone 10 ft away.
+    struct Format
+    {
+        const char* name;
+        int format;
+        int sampleRate;
+        int channels;
+        int lengthSlack; // samples at 48 kHz a lossy codec may add (its encoder delay and padding)
+    };
+    const Format formats[] = {
+        { "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 0 },
+        { "in24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 0 },
+        { "in32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 96000, 1, 0 },
+        { "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, 0 },
+        { "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000, 1, 0 },
+        { "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 0 },
+        { "in96.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 96000, 1, 0 },
+        { "in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 1, 0 },
+        { "in.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1, 0 },
+        { "in.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 1, 2400 },
+        { "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, 48000, 2, 0 },
+        { "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 48000, 1, 0 },
+        { "in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 44100, 1, 0 },
+    };
+    constexpr double inputSeconds = 2.0, propagationSamples = 10.0 / 3.28084 / 330.0 * 48000.0;
+
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE (format.name);
+        const auto input = folder.getChildFile (format.name);
+        ASSERT_TRUE (writeSine (input, format.format, format.sampleRate, format.channels, 1000.0, inputSeconds));
+
+        const auto run = runRender ({ "--input", input.getFullPathName(), "--sample-rate", "48000", "--speed", "0",
+                                      "--mic", "omni", "--bits", "32", "-o", path ("out.wav") },
+                                    true);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto audio = readAudio (folder.getChildFile ("out.wav"));
+        EXPECT_GE (audio.samples.getNumSamples(), inputSeconds * 48000.0 + propagationSamples);
+        EXPECT_LE (audio.samples.getNumSamples(), inputSeconds * 48000.0 + propagationSamples + 512 + 32 + format.lengthSlack);
+        EXPECT_NEAR (measuredFrequency (audio, 0, 0.5, 1.5), 1000.0, 0.05);
+    }
+}
+
+TEST_F (RenderFiles, WritesWavAndFlacThatSoxReadsWithoutWarningAndThatRecordThePass)
+{
+    struct Output
+    {
+        const char* name;
+        const char* bits;
+        const char* soxEncoding;
+    };
+    const Output outputs[] = {
+        { "pass.wav", "24", "24-bit Signed Integer PCM" },
+        { "float.wav", "32", "32-bit Floating Point PCM" },
+        { "pass.flac", "24", "24-bit FLAC" },
+    };
+    for (const auto& output : outputs)
+    {
+        SCOPED_TRACE (output.name);
+        const auto file = folder.getChildFile (output.name);
+        ASSERT_EQ (runRender ({ "--source", "buzz", "--speed", "60mph", "--mic", "omni", "--mode", "loop", "--passes", "2",
+                                "--time-to-peak", "0.5", "--bits", output.bits, "-o", file.getFullPathName() },
+                              true)
+                       .exitCode,
+                   0);
+
+        const auto soxi = runProgram ({ MOVANTA_SOXI_PROGRAM, file.getFullPathName() },
+                                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (soxi.exitCode, 0);
+        EXPECT_FALSE (soxi.captured.containsIgnoreCase ("warn")) << soxi.captured;
+        EXPECT_TRUE (soxi.captured.contains (output.soxEncoding)) << soxi.captured;
+
+        const auto comment = commentOf (file);
+        for (const char* setting : { "speed 60.0 mph", "closest distance 10.0 ft", "time to peak 0.50 s", "microphone Omni",
+                                     "mode Loop x2", "temperature 68.0 \xC2\xB0" "F", "gain " })
+            EXPECT_NE (comment.find (setting), std::string::npos) << setting << " is missing from: " << comment;
+    }
+
+    // SoX shows a FLAC's comment itself; the 24-bit WAV and the FLAC hold the same samples.
+    const auto tags = runProgram ({ MOVANTA_SOXI_PROGRAM, "-a", path ("pass.flac") }, juce::ChildProcess::wantStdOut);
+    EXPECT_TRUE (tags.captured.contains ("mode Loop x2")) << tags.captured;
+    const auto wav = readAudio (folder.getChildFile ("pass.wav")), flac = readAudio (folder.getChildFile ("pass.flac"));
+    ASSERT_EQ (wav.samples.getNumSamples(), flac.samples.getNumSamples());
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (std::memcmp (wav.samples.getReadPointer (channel), flac.samples.getReadPointer (channel),
+                                sizeof (float) * static_cast<size_t> (wav.samples.getNumSamples())),
+                   0);
+}
+
+TEST_F (RenderFiles, ResamplingLeavesNoImageAndKeepsThePassInTime)
+{
+    // A 15 kHz tone at 44.1 kHz rendered at 48 kHz with the source standing still: anything but the
+    // tone is the resampler's (or the engine's) doing. A poor resampler leaves an image at 18.9 kHz.
+    const auto tone = folder.getChildFile ("tone.wav");
+    ASSERT_TRUE (writeSine (tone, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, 15000.0, 3.0, 0.5));
+    const auto run = runRender ({ "--input", tone.getFullPathName(), "--sample-rate", "48000", "--speed", "0", "--mic", "omni",
+                                  "--air-eq", "0", "--attenuation", "0", "--bits", "32", "-o", path ("tone-48k.wav") },
+                                true);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    double spurHz = 0.0;
+    const double spurDb = strongestSpurDb (readAudio (folder.getChildFile ("tone-48k.wav")), 1.0, spurHz);
+    std::cout << "strongest component besides the tone: " << spurDb << " dB at " << spurHz << " Hz\n";
+    EXPECT_LT (spurDb, -120.0) << "at " << spurHz << " Hz";
+
+    // A pass from a 44.1 kHz recording lands where the same pass from that recording resampled by
+    // SoX (which adds no delay) lands: the resampler does not move it by even a fraction of a sample.
+    const auto recording = folder.getChildFile ("recording.wav");
+    ASSERT_TRUE (writeSine (recording, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1, 700.0, 4.0));
+    ASSERT_EQ (runProgram ({ MOVANTA_SOX_PROGRAM, recording.getFullPathName(), "-r", "48000", "-e", "floating-point",
+                             path ("recording-48k.wav"), "rate", "-v" },
+                           juce::ChildProcess::wantStdErr)
+                   .exitCode,
+               0);
+    for (const auto& [input, output] : { std::pair { "recording.wav", "pass.wav" }, std::pair { "recording-48k.wav", "reference.wav" } })
+        ASSERT_EQ (runRender ({ "--input", path (input), "--sample-rate", "48000", "--speed", "60mph", "--time-to-peak", "2",
+                                "--mic", "omni", "--bits", "32", "-o", path (output) },
+                              true)
+                       .exitCode,
+                   0);
+    const auto pass = readAudio (folder.getChildFile ("pass.wav")), reference = readAudio (folder.getChildFile ("reference.wav"));
+    EXPECT_EQ (pass.samples.getNumSamples(), reference.samples.getNumSamples());
+    EXPECT_NEAR (lagSamples (reference, pass), 0.0, 0.05);
+}

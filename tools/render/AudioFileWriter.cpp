@@ -1,0 +1,116 @@
+#include "AudioFileWriter.h"
+
+#include "FloatWavHeader.h"
+#include "RenderError.h"
+
+#include <sndfile.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <mutex>
+
+namespace movanta::render
+{
+namespace
+{
+// libsndfile keeps the reason an open failed in one global, so opens in a batch take turns.
+std::mutex openMutex;
+
+// A WAV's sizes are 32-bit; the header, the comment and the tail's rounding fit in the margin.
+constexpr juce::int64 largestWavBytes = std::numeric_limits<std::uint32_t>::max() - (1 << 20);
+
+// The framework's float-to-integer conversion, which the renderer's 24-bit WAVs have always used:
+// libsndfile then keeps the top 24 bits, as the framework's writer did, so the audio is unchanged.
+int integerFromFloat (float sample)
+{
+    const double value = sample;
+    if (value <= -1.0)
+        return std::numeric_limits<int>::min();
+    if (value >= 1.0)
+        return std::numeric_limits<int>::max();
+    return juce::roundToInt (std::numeric_limits<int>::max() * value);
+}
+} // namespace
+
+AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat formatToUse, int bits, double sampleRate,
+                                  juce::int64 longestFrames, const std::string& comment)
+    : path (pathToWrite), format (formatToUse), bitsPerSample (bits)
+{
+    const bool isFloat = bitsPerSample == 32;
+    rf64 = format == FileFormat::wav && longestFrames * 2 * (isFloat ? 4 : 3) > largestWavBytes;
+
+    SF_INFO info {};
+    info.samplerate = static_cast<int> (sampleRate);
+    info.channels = 2;
+    info.format = (format == FileFormat::flac ? SF_FORMAT_FLAC : rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV)
+                | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
+    {
+        const std::lock_guard<std::mutex> lock (openMutex);
+        file = sf_open (path.c_str(), SFM_WRITE, &info);
+        if (file == nullptr)
+            throw RenderError ("cannot write '" + path + "': " + sf_strerror (nullptr));
+    }
+
+    // The length is only bounded beforehand: a render that ends well short of 4 GB still becomes a WAV.
+    if (rf64)
+        sf_command (file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // A WAV's comment goes into its LIST INFO chunk, a FLAC's into its Vorbis comment; both are
+    // written with the header, before the audio.
+    sf_set_string (file, SF_STR_COMMENT, comment.c_str());
+    sf_set_string (file, SF_STR_SOFTWARE, "movanta-render");
+}
+
+AudioFileWriter::~AudioFileWriter()
+{
+    if (file != nullptr)
+        sf_close (file);
+}
+
+void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto size = static_cast<size_t> (numSamples) * 2;
+    sf_count_t written = 0;
+    if (bitsPerSample == 32)
+    {
+        floats.resize (size);
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                floats[static_cast<size_t> (i * 2 + channel)] = buffer.getSample (channel, i);
+        written = sf_writef_float (file, floats.data(), numSamples);
+    }
+    else
+    {
+        integers.resize (size);
+        for (int i = 0; i < numSamples; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                integers[static_cast<size_t> (i * 2 + channel)] = integerFromFloat (buffer.getSample (channel, i));
+        written = sf_writef_int (file, integers.data(), numSamples);
+    }
+    if (written != numSamples)
+        throw RenderError ("writing '" + path + "' failed: " + sf_strerror (file) + " (is the disk full?)");
+}
+
+void AudioFileWriter::close()
+{
+    const int result = sf_close (file);
+    file = nullptr;
+    if (result != 0)
+        throw RenderError ("completing '" + path + "' failed: " + sf_error_number (result));
+    // A render that ended well short of 4 GB was written as a plain WAV after all.
+    if (rf64)
+    {
+        char magic[4] {};
+        std::ifstream (path, std::ios::binary).read (magic, sizeof (magic));
+        rf64 = std::memcmp (magic, "RF64", sizeof (magic)) == 0;
+    }
+    if (format == FileFormat::wav && ! rf64 && bitsPerSample == 32)
+        completeFloatWavHeader (path);
+}
+
+std::string AudioFileWriter::sampleFormatText() const
+{
+    const std::string sampleFormat = bitsPerSample == 32 ? "32-bit float" : "24-bit";
+    return format == FileFormat::flac ? sampleFormat + " FLAC" : rf64 ? sampleFormat + " RF64" : sampleFormat;
+}
+} // namespace movanta::render

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RenderSettings.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <string>
+
+struct sf_private_tag;
+
+// The rendered stereo file, written through libsndfile: a WAV (24-bit integer or 32-bit float,
+// RF64 when it could pass the 4 GB a WAV can hold) or a 24-bit FLAC, with a comment that records
+// how it was made.
+namespace movanta::render
+{
+class AudioFileWriter
+{
+public:
+    // longestFrames bounds the length, to choose between WAV and RF64 before the first sample.
+    // Throws RenderError when the file cannot be created.
+    AudioFileWriter (const std::string& path, FileFormat format, int bitsPerSample, double sampleRate,
+                     juce::int64 longestFrames, const std::string& comment);
+    ~AudioFileWriter();
+
+    AudioFileWriter (const AudioFileWriter&) = delete;
+    AudioFileWriter& operator= (const AudioFileWriter&) = delete;
+
+    // Throws RenderError when the disk refuses.
+    void write (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // Completes the file's header; throws RenderError when it cannot.
+    void close();
+
+    // "24-bit", "32-bit float", "24-bit FLAC", "24-bit RF64".
+    std::string sampleFormatText() const;
+
+private:
+    sf_private_tag* file = nullptr;
+    std::string path;
+    FileFormat format;
+    int bitsPerSample;
+    bool rf64 = false;
+    std::vector<int> integers;
+    std::vector<float> floats;
+};
+} // namespace movanta::render

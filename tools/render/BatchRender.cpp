@@ -1,0 +1,194 @@
+#include "BatchRender.h"
+
+#include "ProgressBar.h"
+#include "RenderError.h"
+#include "RenderSession.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+
+namespace movanta::render
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+// What a folder's files are taken for: the extensions of the formats libsndfile reads.
+bool hasAudioExtension (const fs::path& path)
+{
+    auto extension = path.extension().string();
+    std::transform (extension.begin(), extension.end(), extension.begin(),
+                    [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
+    for (const char* audio : { ".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga", ".opus", ".mp3",
+                               ".w64", ".rf64", ".caf" })
+        if (extension == audio)
+            return true;
+    return false;
+}
+
+struct Job
+{
+    std::string inputPath;
+    std::string outputPath;
+    std::string error; // set when the job cannot even start
+};
+
+// A folder stands for its audio files, in name order; hidden files (a render's own temporary
+// files among them) are left out.
+std::vector<Job> jobsFor (const BatchSettings& batch, FileFormat format)
+{
+    std::vector<std::string> inputs;
+    for (const auto& path : batch.inputPaths)
+    {
+        std::error_code error;
+        if (! fs::is_directory (path, error))
+        {
+            inputs.push_back (path);
+            continue;
+        }
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator (path, error))
+            if (entry.is_regular_file (error) && entry.path().filename().string().front() != '.'
+                && hasAudioExtension (entry.path()))
+                files.push_back (entry.path().string());
+        std::sort (files.begin(), files.end());
+        if (files.empty())
+            files.push_back (path); // reported as a folder that holds no audio
+        inputs.insert (inputs.end(), files.begin(), files.end());
+    }
+
+    std::vector<Job> jobs;
+    std::map<std::string, std::string> inputOfOutput;
+    for (const auto& input : inputs)
+    {
+        Job job { input, (fs::path (batch.outputFolder) / fs::path (input).stem()).string()
+                             + (format == FileFormat::flac ? ".flac" : ".wav"), {} };
+        std::error_code error;
+        if (fs::is_directory (input, error))
+            job.error = "folder '" + input + "' holds no audio files";
+        else if (const auto [earlier, isNew] = inputOfOutput.emplace (job.outputPath, input); ! isNew)
+            job.error = "its output '" + job.outputPath + "' is already the output of '" + earlier->second + "'";
+        jobs.push_back (job);
+    }
+    return jobs;
+}
+
+std::string failureText (const std::exception_ptr& failure)
+{
+    try
+    {
+        std::rethrow_exception (failure);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return "out of memory";
+    }
+    catch (const std::exception& error)
+    {
+        return error.what();
+    }
+    catch (...)
+    {
+        return "the render failed for an unknown reason";
+    }
+}
+
+struct Outcome
+{
+    bool succeeded;
+    std::string line;
+};
+} // namespace
+
+int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
+{
+    std::error_code error;
+    if (! fs::is_directory (batch.outputFolder, error))
+        throw RenderError ("--output-folder '" + batch.outputFolder + "' is not an existing folder");
+
+    const auto jobs = jobsFor (batch, settings.format);
+    const auto jobCount = jobs.size();
+    std::vector<std::atomic<double>> fractions (jobCount);
+    for (auto& fraction : fractions)
+        fraction.store (0.0);
+    std::atomic<size_t> nextJob { 0 };
+
+    std::mutex outcomesMutex;
+    std::condition_variable outcomeArrived;
+    std::vector<Outcome> outcomes; // in the order the files finish
+
+    const auto work = [&] {
+        for (size_t index = nextJob++; index < jobCount; index = nextJob++)
+        {
+            const auto& job = jobs[index];
+            Outcome outcome { false, {} };
+            try
+            {
+                if (! job.error.empty())
+                    throw RenderError (job.error);
+                auto jobSettings = settings;
+                jobSettings.inputPath = job.inputPath;
+                jobSettings.outputPath = job.outputPath;
+                outcome.line = renderPass (jobSettings, [&fractions, index] (double fraction, double) {
+                    fractions[index].store (fraction, std::memory_order_relaxed);
+                });
+                outcome.succeeded = true;
+            }
+            catch (...)
+            {
+                outcome.line = "movanta-render: " + job.inputPath + ": " + failureText (std::current_exception());
+            }
+            fractions[index].store (1.0, std::memory_order_relaxed);
+
+            const std::lock_guard<std::mutex> lock (outcomesMutex);
+            outcomes.push_back (std::move (outcome));
+            outcomeArrived.notify_one();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    for (int i = 0; i < std::min<int> (batch.jobs, static_cast<int> (jobCount)); ++i)
+        workers.emplace_back (work);
+
+    ProgressBar progress;
+    size_t reported = 0, failed = 0;
+    while (reported < jobCount)
+    {
+        std::vector<Outcome> arrived;
+        {
+            std::unique_lock<std::mutex> lock (outcomesMutex);
+            outcomeArrived.wait_for (lock, std::chrono::milliseconds (100), [&] { return outcomes.size() > reported; });
+            arrived.assign (outcomes.begin() + static_cast<std::ptrdiff_t> (reported), outcomes.end());
+        }
+        if (! arrived.empty())
+            progress.finish();
+        for (const auto& outcome : arrived)
+        {
+            (outcome.succeeded ? std::cout : std::cerr) << outcome.line << std::endl;
+            failed += outcome.succeeded ? 0 : 1;
+        }
+        reported += arrived.size();
+
+        double done = 0.0;
+        for (const auto& fraction : fractions)
+            done += fraction.load (std::memory_order_relaxed);
+        progress.update (done / static_cast<double> (jobCount),
+                         std::to_string (reported) + " of " + std::to_string (jobCount) + " files done");
+    }
+    progress.finish();
+    for (auto& worker : workers)
+        worker.join();
+
+    std::cout << "rendered " << (jobCount - failed) << " of " << jobCount << " files"
+              << (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string()) << std::endl;
+    return failed > 0 ? 1 : 0;
+}
+} // namespace movanta::render

@@ -1,0 +1,113 @@
+#include "OptionTable.h"
+
+#include "ControlMapping.h"
+#include "text/NumberText.h"
+
+namespace movanta::render
+{
+const std::vector<ControlOption>& controlOptions()
+{
+    static const std::vector<ControlOption> options {
+        { "speed", "sourceSpeed", 0.46415f, "50.0 mph", "source speed at the start of the pass",
+          "mph", { "mph" }, "km/h", { "km/h", "kmh", "kph" }, mphFromKmh, kmhFromMph,
+          0.0, 500.0, 1, sourceSpeedRawFromMph },
+        { "acceleration", "acceleration", 0.5f, "0.0", "constant acceleration in units of 0.2 g; negative slows the source down",
+          "", {}, nullptr, {}, nullptr, nullptr,
+          -10.0, 10.0, 1, accelerationRawFromUnits },
+        { "attenuation", "distanceAtt", 0.408248f, "3.0 dB", "level drop per doubling of distance",
+          "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
+          0.0, 18.0, 1, distanceAttRawFromDb },
+        { "air-eq", "airEq", 1.0f, "100.0 %", "how much of the air-absorption filtering is heard",
+          "%", { "%" }, nullptr, {}, nullptr, nullptr,
+          0.0, 100.0, 1, percentRawFromPercent },
+        { "temperature", "temperature", 0.625f, "68.0 \xC2\xB0" "F", "air temperature (shapes the air absorption only)",
+          "\xC2\xB0" "F", { "F", "\xC2\xB0" "F", "degF" }, "\xC2\xB0" "C", { "C", "\xC2\xB0" "C", "degC" },
+          fahrenheitFromCelsius, celsiusFromFahrenheit,
+          -22.0, 122.0, 1, temperatureRawFromFahrenheit },
+        { "humidity", "humidity", 0.65f, "65.0 %", "relative humidity (shapes the air absorption only)",
+          "%", { "%" }, nullptr, {}, nullptr, nullptr,
+          0.0, 100.0, 1, percentRawFromPercent },
+        { "mic-distance", "micDistance", 0.256809f, "10.0 ft", "closest distance between the source's line and the microphone",
+          "ft", { "ft", "feet" }, "m", { "m" }, feetFromMetres, metresFromFeet,
+          3.3, 400.0, 1, micDistanceRawFromFeet },
+        { "mic-rotation", "micRotation", 0.5f, "0.0 \xC2\xB0", "microphone rotation away from the closest-approach point",
+          "\xC2\xB0", { "\xC2\xB0", "deg" }, nullptr, {}, nullptr, nullptr,
+          -180.0, 180.0, 1, micRotationRawFromDegrees },
+        { "time-to-peak", "timeToPeak", 0.125f, "5.00 s", "time from the start of the pass to the closest approach; also m:ss.ss",
+          "s", { "s" }, nullptr, {}, nullptr, nullptr,
+          0.0, 40.0, 2, timeToPeakRawFromSeconds },
+        { "gain", "gain", 0.562341f, "0.0 dB", "output gain; -inf silences",
+          "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
+          -119.0, 20.0, 1, gainRawFromDb },
+    };
+    return options;
+}
+
+const std::vector<NumberOption>& numberOptions()
+{
+    static const std::vector<NumberOption> options {
+        { "frequency", "HZ", "Hz", 1.0, 20000.0, false, "440 Hz for sine, 80 Hz for buzz", "tone of the sine, or the buzz's fundamental; below half the sample rate" },
+        { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass)", "length of the built-in source" },
+        { "level", "DB", "dBFS", -60.0, 0.0, false, "-12 dBFS", "peak level of the built-in source" },
+        { "passes", "N", "", 1.0, 1000.0, true, "1", "Loop mode: number of passes to render" },
+        { "start", "S", "s", -3600.0, 86400.0, false, "0 s", "host timeline position of the first sample (Timecode mode follows it; negative is pre-roll)" },
+        { "sample-rate", "HZ", "Hz", 8000.0, 384000.0, true, "the input file's rate, 48000 Hz for built-in sources", "processing and output sample rate (a file is resampled)" },
+        { "block-size", "N", "samples", 1.0, 16384.0, true, "512", "samples per processBlock call, as a host would use" },
+        { "snapshot-at", "S", "s", 0.0, 86400.0, false, "when the source passes the closest point", "moment of the pass the editor snapshot shows, in seconds from the start of the output" },
+        { "jobs", "N", "", 1.0, 256.0, true, "the number of cores", "files rendered at once, each through its own processor" },
+    };
+    return options;
+}
+
+const std::vector<ChoiceOption>& choiceOptions()
+{
+    static const std::vector<ChoiceOption> options {
+        { "source", { { "sine" }, { "buzz" }, { "noise" } }, "", "built-in source instead of --input: a sine, an engine-like harmonic buzz, or white noise; one of the two is required" },
+        { "units", { { "imperial", "mph / ft / F" }, { "metric", "km/h / m / C" } }, "imperial", "unit of bare numbers (mph, ft, \xC2\xB0" "F or km/h, m, \xC2\xB0" "C) and of the editor snapshot" },
+        { "direction", { { "left-to-right", "Left -> Right" }, { "right-to-left", "Left <- Right" } }, "left-to-right", "direction of travel" },
+        { "mic", { { "omni", "Omni" }, { "cardioid", "Cardioid" }, { "figure-8", "Figure-8" }, { "xy", "Stereo (XY)" },
+                   { "mid-side", "Mid-Side" }, { "ortf", "Stereo (ORTF)" }, { "ab", "Stereo (AB 1 ft)" },
+                   { "5.1", "5.1 (ORTF fallback)" }, { "7.1", "7.1 (ORTF fallback)" }, { "foa", "FOA (ORTF fallback)" },
+                   { "soa", "SOA (ORTF fallback)" }, { "toa", "TOA (ORTF fallback)" } },
+          "ortf", "microphone arrangement (the plug-in's list names are accepted too)" },
+        { "mode", { { "signal", "Signal" }, { "loop", "Loop" }, { "timecode", "Timecode" } }, "signal",
+          "when the pass runs: Signal starts when the input carries signal, Loop repeats it, Timecode follows the host time" },
+        { "bits", { { "24" }, { "32" } }, "24", "output sample format: 24-bit integer or 32-bit float (float in WAV only)" },
+        { "format", { { "wav" }, { "flac" } }, "wav", "file format of the outputs (a single --output takes its format from its name)" },
+    };
+    return options;
+}
+
+const std::vector<PathOption>& pathOptions()
+{
+    static const std::vector<PathOption> options {
+        { "input", 'i', "FILE|FOLDER", "audio file the source emits (WAV, AIFF, FLAC, Ogg, Opus, MP3, W64, RF64, CAF;"
+                                         " channels 1 and 2 are summed as in the plug-in); repeat it, or give a folder, for a batch" },
+        { "output", 'o', "FILE.wav|FILE.flac", "stereo file to write: WAV (RF64 beyond 4 GB) or FLAC, by its name" },
+        { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
+        { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
+        { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
+    };
+    return options;
+}
+
+std::string rangeText (double minimum, double maximum, int decimals, const std::string& unit)
+{
+    const auto suffix = unit.empty() ? std::string() : " " + unit;
+    return text::fixed (minimum, decimals) + " to " + text::fixed (maximum, decimals) + suffix;
+}
+
+std::string numberText (double value)
+{
+    auto result = text::fixed (value, 6);
+    result.erase (result.find_last_not_of ('0') + 1);
+    if (! result.empty() && result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
+std::string numberRangeText (const NumberOption& option)
+{
+    return numberText (option.minimum) + " to " + numberText (option.maximum) + (*option.unit ? std::string (" ") + option.unit : "");
+}
+} // namespace movanta::render

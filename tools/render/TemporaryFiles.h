@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Every output is written under a temporary name and renamed into place once complete. This
+// registry knows the temporary files that exist, so that every way out removes them: a failed
+// render (OutputFile's destructor), and Ctrl-C, SIGTERM or a closed terminal, which would otherwise
+// leave a file of any size behind.
+namespace movanta::render
+{
+// Call first thing in main, before any thread starts: the three signals are then taken by one
+// thread of their own, which removes the temporary files and ends the program with 128 + signal.
+void removeTemporaryFilesOnInterrupt();
+
+void addTemporaryFile (const std::string& path);
+
+// Deletes the file and forgets it.
+void removeTemporaryFile (const std::string& path);
+
+// Renames the file to its target and forgets it; an interrupt never comes between the two.
+// Returns false when the rename fails (the file is then still registered).
+bool commitTemporaryFile (const std::string& path, const std::string& target);
+} // namespace movanta::render
