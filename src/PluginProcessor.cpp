@@ -12,6 +12,7 @@
 #include "dsp/RawValue.h"
 #include "dsp/Units.h"
 #include "text/JuceText.h"
+#include "text/ValueFromText.h"
 #include "text/ValueText.h"
 
 #include <cstring>
@@ -20,15 +21,22 @@ namespace
 {
 using movanta::text::toJuce;
 
-// A continuous 0..1 parameter: the physical meaning lives in its text function and in the
+using TextFromValue = std::string (*) (float);
+using ValueFromText = std::optional<float> (*) (const std::string&);
+
+// A continuous 0..1 parameter: the physical meaning lives in its text functions and in the
 // engine's mapping, so the host's range, automation lanes and saved values stay plain numbers.
+// Typed text is read back through the inverse of the shown text; without a number in it the
+// parameter takes its default rather than an extreme.
 std::unique_ptr<juce::AudioParameterFloat> makeUnitParameter (const char* id, const char* name, float defaultValue,
-                                                              std::string (*text) (float))
+                                                              TextFromValue text, ValueFromText value)
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [text] (float value, int) { return toJuce (text (value)); }));
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([text] (float raw, int) { return toJuce (text (raw)); })
+            .withValueFromStringFunction ([value, defaultValue] (const juce::String& typed)
+                                          { return value (typed.toStdString()).value_or (defaultValue); }));
 }
 
 std::string micDistanceHostText (float rawValue)
@@ -63,16 +71,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::creat
     using namespace movanta::text;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeUnitParameter ("distanceAtt", "Distance Attenuation", 0.408248f, distanceAttText));
-    layout.add (makeUnitParameter ("airEq", "EQ Dry/Wet", 1.0f, percentText));
-    layout.add (makeUnitParameter ("temperature", "Temperature", 0.625f, temperatureText));
-    layout.add (makeUnitParameter ("humidity", "Humidity", 0.65f, percentText));
-    layout.add (makeUnitParameter ("micRotation", "Mic Rotation", 0.5f, micRotationText));
-    layout.add (makeUnitParameter ("gain", "Gain", 0.562341f, gainText));
-    layout.add (makeUnitParameter ("sourceSpeed", "Source Speed", 0.46415f, sourceSpeedText));
-    layout.add (makeUnitParameter ("acceleration", "Acceleration", 0.5f, accelerationText));
-    layout.add (makeUnitParameter ("micDistance", "Mic Distance", 0.256809f, micDistanceHostText));
-    layout.add (makeUnitParameter ("timeToPeak", "Time To Peak", 0.125f, timeToPeakText));
+    layout.add (makeUnitParameter ("distanceAtt", "Distance Attenuation", 0.408248f, distanceAttText, distanceAttFromText));
+    layout.add (makeUnitParameter ("airEq", "EQ Dry/Wet", 1.0f, percentText, percentFromText));
+    layout.add (makeUnitParameter ("temperature", "Temperature", 0.625f, temperatureText, temperatureFromText));
+    layout.add (makeUnitParameter ("humidity", "Humidity", 0.65f, percentText, percentFromText));
+    layout.add (makeUnitParameter ("micRotation", "Mic Rotation", 0.5f, micRotationText, micRotationFromText));
+    layout.add (makeUnitParameter ("gain", "Gain", 0.562341f, gainText, gainFromText));
+    layout.add (makeUnitParameter ("sourceSpeed", "Source Speed", 0.46415f, sourceSpeedText, sourceSpeedFromText));
+    layout.add (makeUnitParameter ("acceleration", "Acceleration", 0.5f, accelerationText, accelerationFromText));
+    layout.add (makeUnitParameter ("micDistance", "Mic Distance", 0.256809f, micDistanceHostText, micDistanceFromText));
+    layout.add (makeUnitParameter ("timeToPeak", "Time To Peak", 0.125f, timeToPeakText, timeToPeakFromText));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return layout;
 }

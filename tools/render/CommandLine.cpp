@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "ControlMapping.h"
+#include "text/InverseScale.h"
 #include "text/NumberText.h"
 #include "text/ValueText.h"
 
@@ -16,6 +16,23 @@ namespace movanta::render
 {
 namespace
 {
+// The plug-in's own inverses: a value typed here selects the raw value a value typed into the host does.
+using text::accelerationRawFromUnits;
+using text::celsiusFromFahrenheit;
+using text::distanceAttRawFromDb;
+using text::fahrenheitFromCelsius;
+using text::feetFromMetres;
+using text::gainRawFromDb;
+using text::kmhFromMph;
+using text::metresFromFeet;
+using text::micDistanceRawFromFeet;
+using text::micRotationRawFromDegrees;
+using text::mphFromKmh;
+using text::percentRawFromPercent;
+using text::sourceSpeedRawFromMph;
+using text::temperatureRawFromFahrenheit;
+using text::timeToPeakRawFromSeconds;
+
 // One of the plug-in's ten continuous controls, in the units its window shows.
 struct ControlOption
 {
