@@ -199,6 +199,7 @@ void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
     delayLength = static_cast<int> (std::ceil (30.0 * newSampleRate)) + 8;
     delayBuffer.assign (static_cast<size_t> (delayLength), 0.0f);
     delayWriteIndex = 0;
+    spacedBuffer.assign (static_cast<size_t> (movanta::dsp::spacedRingSize (newSampleRate)), 0.0f);
     // The fit's working lists get their largest size here, so a rebuild on the audio thread
     // never allocates.
     movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
@@ -420,11 +421,12 @@ void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, doubl
     if (arrangement == MicArrangement::spacedPair)
     {
         const int newest = spacedWriteIndex;
-        spacedBuffer[newest] = static_cast<float> (gain * filtered);
+        spacedBuffer[static_cast<size_t> (newest)] = static_cast<float> (gain * filtered);
         const auto delays = spacedPairDelays (angle, sampleRate);
-        left = readSpacedRing (spacedBuffer, newest, delays.left);
-        right = readSpacedRing (spacedBuffer, newest, delays.right);
-        spacedWriteIndex = (newest + 1) % spacedRingSize;
+        const int ringSize = static_cast<int> (spacedBuffer.size());
+        left = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.left);
+        right = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.right);
+        spacedWriteIndex = (newest + 1) % ringSize;
         return;
     }
 

@@ -94,7 +94,7 @@ public:
     std::vector<float> delayBuffer;
     int delayWriteIndex = 0;
     int delayLength = 0;
-    float spacedBuffer[256] {};
+    std::vector<float> spacedBuffer;
     int spacedWriteIndex = 0;
 
     // Fetched once in the constructor so that the audio thread never looks a parameter up by name.
