@@ -15,7 +15,9 @@
 #include "text/ValueFromText.h"
 #include "text/ValueText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -43,6 +45,12 @@ std::string micDistanceHostText (float rawValue)
 {
     return movanta::text::micDistanceText (rawValue, 0);
 }
+
+// The delay ring holds this much of the input: no sound is in flight for longer.
+constexpr double longestFlightSeconds = 30.0;
+
+// The tail reported before it followed the settings; it stays the least, so no host ends sooner.
+constexpr double shortestTailSeconds = 2.0;
 } // namespace
 
 MovantaAudioProcessor::MovantaAudioProcessor()
@@ -102,7 +110,6 @@ juce::String MovantaAudioProcessor::formatTimecode (float seconds)
 
 //==============================================================================
 const juce::String MovantaAudioProcessor::getName() const { return "Movanta"; }
-double MovantaAudioProcessor::getTailLengthSeconds() const { return 2.0; }
 bool MovantaAudioProcessor::acceptsMidi() const { return false; }
 bool MovantaAudioProcessor::producesMidi() const { return false; }
 bool MovantaAudioProcessor::isMidiEffect() const { return false; }
@@ -113,6 +120,23 @@ void MovantaAudioProcessor::setCurrentProgram (int) {}
 const juce::String MovantaAudioProcessor::getProgramName (int) { return {}; }
 void MovantaAudioProcessor::changeProgramName (int, const juce::String&) {}
 void MovantaAudioProcessor::releaseResources() {}
+
+double MovantaAudioProcessor::getTailLengthSeconds() const
+{
+    // Sound still in flight when the input ends arrives up to one flight from the farthest point of
+    // the path later. In Loop mode the path ends where the clock wraps, after twice the time to
+    // peak; in Signal and Timecode modes the source flies on for as long as input comes, so only a
+    // source that stands still or brakes to rest has a farthest point short of the ring's length.
+    // Hosts read the tail when they start processing. No message for a change of the tail alone
+    // reaches a host: the framework's VST3 wrapper restarts the component only for a new latency,
+    // and the standalone application has no tail.
+    using namespace movanta::dsp;
+    const auto motion = mapMotionParameters (sourceSpeedParam->load(), accelerationParam->load(),
+                                             timeToPeakParam->load(), micDistanceParam->load());
+    const double pathEnd = guiTimeMode.load() == 1 ? 2.0 * motion.timeToPeak : std::numeric_limits<double>::infinity();
+    const double flightSeconds = farthestDistance (motion, pathEnd) / speedOfSound;
+    return std::clamp (flightSeconds, shortestTailSeconds, longestFlightSeconds);
+}
 
 juce::AudioProcessorParameter* MovantaAudioProcessor::getBypassParameter() const
 {
@@ -196,7 +220,7 @@ void MovantaAudioProcessor::setStateInformation (const void* data, int sizeInByt
 void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    delayLength = static_cast<int> (std::ceil (30.0 * newSampleRate)) + 8;
+    delayLength = static_cast<int> (std::ceil (longestFlightSeconds * newSampleRate)) + 8;
     delayBuffer.assign (static_cast<size_t> (delayLength), 0.0f);
     delayWriteIndex = 0;
     spacedBuffer.assign (static_cast<size_t> (movanta::dsp::spacedRingSize (newSampleRate)), 0.0f);
