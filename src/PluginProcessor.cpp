@@ -51,6 +51,22 @@ constexpr double longestFlightSeconds = 30.0;
 
 // The tail reported before it followed the settings; it stays the least, so no host ends sooner.
 constexpr double shortestTailSeconds = 2.0;
+
+// Every input channel the host filled, summed into the one signal the source emits. A mono input
+// counts twice, as it would through both channels of a stereo input, and the front pair is summed
+// first, so mono and stereo inputs give the same numbers as they always have.
+float summedInput (const float* const* channels, int channelCount, int sampleIndex) noexcept
+{
+    if (channelCount == 0)
+        return 0.0f;
+    if (channelCount == 1)
+        return channels[0][sampleIndex] + channels[0][sampleIndex];
+
+    float sum = channels[0][sampleIndex] + channels[1][sampleIndex];
+    for (int channel = 2; channel < channelCount; ++channel)
+        sum += channels[channel][sampleIndex];
+    return sum;
+}
 } // namespace
 
 MovantaAudioProcessor::MovantaAudioProcessor()
@@ -151,7 +167,7 @@ juce::AudioProcessorEditor* MovantaAudioProcessor::createEditor()
 bool MovantaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     // The output is always the stereo picture of the pass; the input can be anything the host
-    // offers, because the engine sums it to the one signal the source emits.
+    // offers, because the engine sums all its channels to the one signal the source emits.
     if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
         return false;
 
@@ -487,8 +503,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
     const int inputs = inputChannelCount (buffer);
-    const float* firstInput = inputs >= 1 ? buffer.getReadPointer (0) : nullptr;
-    const float* secondInput = inputs >= 2 ? buffer.getReadPointer (1) : firstInput;
+    const float* const* inputChannels = buffer.getArrayOfReadPointers();
 
     double emissionDistance = std::sqrt (closestDistance * closestDistance + sourcePosition * sourcePosition);
     // The pitch readout needs the radial velocity of the last processed sample only; its speed and
@@ -500,7 +515,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float x = firstInput != nullptr ? firstInput[i] + secondInput[i] : 0.0f;
+        float x = summedInput (inputChannels, inputs, i);
         // A NaN or infinite input sample would stay in the delay line and the filter states and
         // poison every output until the next reset; it enters the engine as silence instead.
         if (! std::isfinite (x))

@@ -1,8 +1,8 @@
 // Checks the built VST3 bundle as a host sees it: what the plug-in reports about itself, its
 // parameters, the host's bypass, its tail (a host that stops processing or ends a bounce after the
-// tail must not cut off sound still in flight), which bus layouts it accepts, and that its state
-// survives a round trip through the host interface. Nothing here links the plug-in's code: it is
-// loaded from disk.
+// tail must not cut off sound still in flight), which bus layouts it accepts and that every input
+// channel of an accepted layout is heard, and that its state survives a round trip through the
+// host interface. Nothing here links the plug-in's code: it is loaded from disk.
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -242,4 +242,53 @@ TEST (HostedBundle, SoundOfAShortBurstEndsWithinTheReportedTail)
 
     ASSERT_GT (lastSound, 13.0); // the burst arrives after 13.5 s of flight
     EXPECT_LE (lastSound - inputEnd, tail);
+}
+
+TEST (HostedBundle, EveryInputChannelOfTheLayoutIsHeard)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    using Set = juce::AudioChannelSet;
+
+    // Runs 0.6 s of a tone through the given input layout, with the tone in the listed channels,
+    // and returns the left output. The default pass starts 112 m away: 0.34 s of flight.
+    const auto run = [&] (const Set& input, std::initializer_list<int> toneChannels) {
+        auto plugin = loadBuiltBundle (rate, blockSize);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (input);
+        layout.outputBuses.add (Set::stereo());
+        EXPECT_TRUE (plugin->setBusesLayout (layout)) << input.getDescription();
+        plugin->prepareToPlay (rate, blockSize);
+
+        const int channels = std::max (input.size(), 2);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> left;
+        for (int start = 0; start < static_cast<int> (0.6 * rate); start += blockSize)
+        {
+            buffer.clear();
+            for (int channel : toneChannels)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.3f * static_cast<float> (std::sin (2.0 * M_PI * 440.0 * (start + i) / rate)));
+            plugin->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        plugin->releaseResources();
+        return left;
+    };
+
+    // Summed, a channel carrying the tone alone is the same signal whichever channel it is in.
+    const auto leftOnly = run (Set::stereo(), { 0 });
+    ASSERT_GT (*std::max_element (leftOnly.begin(), leftOnly.end()), 0.01f);
+    const auto surround = Set::create5point1();
+    for (int channel = 0; channel < surround.size(); ++channel)
+        EXPECT_EQ (run (surround, { channel }), leftOnly)
+            << "5.1 input, tone only in " << Set::getChannelTypeName (surround.getTypeOfChannel (channel));
+
+    // The same signal through a mono, a stereo and a 5.1 input (front pair only) sounds the same.
+    const auto mono = run (Set::mono(), { 0, 1 });
+    const auto stereo = run (Set::stereo(), { 0, 1 });
+    const auto frontPair = run (surround, { 0, 1 });
+    EXPECT_EQ (mono, stereo);
+    EXPECT_EQ (frontPair, stereo);
 }
