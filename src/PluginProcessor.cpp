@@ -284,7 +284,6 @@ void MovantaAudioProcessor::triggerMotion()
     closestDistance = motion.closestDistance;
     startPosition = motion.startPosition;
 
-    const double startDistance = -startPosition;
     motionTime = 0.0;
     currentSpeed = initialSpeed;
     sourcePosition = startPosition;
@@ -292,13 +291,29 @@ void MovantaAudioProcessor::triggerMotion()
     motionActive = 1;
 
     // Seeds the delay solver with the straight-line travel time from the start point.
-    propagationDelay = std::sqrt (closestDistance * closestDistance + startDistance * startDistance)
-                       / movanta::dsp::speedOfSound;
-
-    readoutStartDelay.store (static_cast<float> (propagationDelay), std::memory_order_release);
-    readoutStartDistanceFt.store (static_cast<float> (startDistance * movanta::dsp::feetPerMetre),
-                                  std::memory_order_release);
+    propagationDelay = startFlightSeconds();
+    publishStartReadouts();
     readoutMotionState.store (1, std::memory_order_release);
+}
+
+void MovantaAudioProcessor::applyMicDistance()
+{
+    // The one control that never restarts a pass takes effect where a pass starts anew on its own.
+    closestDistance = movanta::dsp::closestDistanceMetres (micDistanceParam->load());
+    publishStartReadouts();
+}
+
+double MovantaAudioProcessor::startFlightSeconds() const noexcept
+{
+    const double startDistance = -startPosition;
+    return std::sqrt (closestDistance * closestDistance + startDistance * startDistance) / movanta::dsp::speedOfSound;
+}
+
+void MovantaAudioProcessor::publishStartReadouts()
+{
+    readoutStartDelay.store (static_cast<float> (startFlightSeconds()), std::memory_order_release);
+    readoutStartDistanceFt.store (static_cast<float> (-startPosition * movanta::dsp::feetPerMetre),
+                                  std::memory_order_release);
 }
 
 movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noexcept
@@ -306,13 +321,17 @@ movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noe
     return { initialSpeed, motionAcceleration, timeToPeakSeconds, closestDistance, startPosition };
 }
 
-std::optional<double> MovantaAudioProcessor::currentHostTime() const
+MovantaAudioProcessor::HostPosition MovantaAudioProcessor::currentHostPosition() const
 {
+    HostPosition host;
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
+        {
             if (const auto seconds = position->getTimeInSeconds())
-                return *seconds;
-    return std::nullopt;
+                host.seconds = *seconds;
+            host.playing = position->getIsPlaying();
+        }
+    return host;
 }
 
 bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block)
@@ -342,10 +361,11 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
     }
 
     // Every host time is published, pre-roll included: the editor's "Now" reads it.
-    const auto hostTime = currentHostTime();
-    block.hostTime = hostTime.value_or (-1.0);
-    if (hostTime.has_value())
-        hostTimeSeconds.store (static_cast<float> (*hostTime), std::memory_order_release);
+    const auto host = currentHostPosition();
+    block.hostTime = host.seconds.value_or (-1.0);
+    block.hostPlaying = host.playing;
+    if (host.seconds.has_value())
+        hostTimeSeconds.store (static_cast<float> (*host.seconds), std::memory_order_release);
 
     if (block.timeMode == 1)
     {
@@ -362,6 +382,10 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
         }
         if (motionActive == 0)
             triggerMotion();
+        else if ((block.hostPlaying && ! hostWasPlaying) || block.hostTime < lastHostTime)
+            applyMicDistance(); // the transport starts, or the timeline jumps back: the pass starts anew
+        hostWasPlaying = block.hostPlaying;
+        lastHostTime = block.hostTime;
         block.followsHostClock = true;
     }
     return true;
@@ -384,14 +408,20 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
 
 void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& block)
 {
-    double t = block.followsHostClock ? std::max (0.0, block.hostTime + sampleIndex * block.dt) : motionTime + block.dt;
+    // A stopped host repeats its position every block: the pass holds there rather than running
+    // through the block and jumping back, so the source stands still where the timeline is.
+    const double hostOffset = block.hostPlaying ? sampleIndex * block.dt : 0.0;
+    double t = block.followsHostClock ? std::max (0.0, block.hostTime + hostOffset) : motionTime + block.dt;
 
     if (block.timeMode == 1)
     {
         // Loop: the source jumps back to its start point every two times to peak.
         const double period = 2.0 * timeToPeakSeconds;
         if (t >= period)
+        {
             t -= period * std::floor (t / period);
+            applyMicDistance();
+        }
     }
 
     const auto motion = motionConstants();

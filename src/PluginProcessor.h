@@ -53,6 +53,7 @@ public:
     // Engine steps, audio thread only (and prepareToPlay, which never runs alongside a block).
     void resetMotionState();
     void triggerMotion();
+    void applyMicDistance();
     void buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double pathMetres,
                               double temperatureCelsius, double humidityPercent, double airEqMix);
     static double smoothedAttenuationDb (double frequencyHz, double pathMetres,
@@ -88,6 +89,8 @@ public:
     float lastAccelerationRaw = -1.0f;
     float lastTimeToPeakRaw = -1.0f;
     int lastTimeMode = -1;
+    bool hostWasPlaying = false;
+    double lastHostTime = -1.0;
     std::atomic<float> hostTimeSeconds { 0.0f };
 
     // Propagation delay line and the spaced pair's capsule ring.
@@ -143,6 +146,7 @@ private:
         int timeMode = 0;
         bool followsHostClock = false;
         double hostTime = -1.0;
+        bool hostPlaying = false;
         double dt = 1.0 / 48000.0;
         double attenuationSlopeDb = 0.0;
         double outputGain = 1.0;
@@ -158,7 +162,14 @@ private:
     // the block ends here (Timecode without a usable host time: the buffer has been silenced).
     bool startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block);
     void readBlockValues (BlockValues& block) const;
-    std::optional<double> currentHostTime() const;
+    struct HostPosition
+    {
+        std::optional<double> seconds;
+        bool playing = false;
+    };
+    HostPosition currentHostPosition() const;
+    double startFlightSeconds() const noexcept;
+    void publishStartReadouts();
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
