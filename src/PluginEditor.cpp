@@ -415,11 +415,7 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
         sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             processorRef.apvts, knobBindings[i].parameterId, this->*knobBindings[i].slider);
 
-    // Selected without notification and before the handlers exist, so opening the window never
-    // writes a setting back (and never turns an out-of-range one into a valid one).
-    unitsBox.setSelectedId (itemIdForSetting (processorRef.guiUnits.load()), juce::dontSendNotification);
-    directionBox.setSelectedId (processorRef.guiDirectionFlipped.load() ? 2 : 1, juce::dontSendNotification);
-    micTypeBox.setSelectedId (itemIdForSetting (processorRef.guiMicType.load()), juce::dontSendNotification);
+    updateSelectors();
 
     unitsBox.onChange = [this]
     {
@@ -513,6 +509,7 @@ void MovantaAudioProcessorEditor::timerCallback()
     s.readoutDirectionFlipped = p.readoutDirectionFlipped.load (std::memory_order_acquire);
 
     updateModeButtons();
+    updateSelectors();
     updateValueLabels();
     repaint();
 }
@@ -531,6 +528,17 @@ void MovantaAudioProcessorEditor::updateModeButtons()
         entry.button.setToggleState (mode == entry.mode, juce::dontSendNotification);
         entry.button.setColour (juce::TextButton::buttonOnColourId, withAlphaByte (entry.accent, 0x4C));
     }
+}
+
+void MovantaAudioProcessorEditor::updateSelectors()
+{
+    // Re-applied on every tick, so the boxes follow settings restored from outside (a state the host
+    // loads while the window is open), and choosing the item a box shows always means that item.
+    // Selected without notification, so following never writes a setting back (and never turns one
+    // outside the list into a valid one).
+    unitsBox.setSelectedId (itemIdForSetting (processorRef.guiUnits.load()), juce::dontSendNotification);
+    directionBox.setSelectedId (processorRef.guiDirectionFlipped.load() ? 2 : 1, juce::dontSendNotification);
+    micTypeBox.setSelectedId (itemIdForSetting (processorRef.guiMicType.load()), juce::dontSendNotification);
 }
 
 void MovantaAudioProcessorEditor::updateValueLabels()

@@ -39,6 +39,7 @@ public:
 
     void configureValueLabel (juce::Label& label, float fontHeight);
     void updateModeButtons();
+    void updateSelectors();
     void updateValueLabels();
 
     void drawHeader (juce::Graphics&, juce::Rectangle<int> area);

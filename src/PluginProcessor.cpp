@@ -12,28 +12,60 @@
 #include "dsp/RawValue.h"
 #include "dsp/Units.h"
 #include "text/JuceText.h"
+#include "text/ValueFromText.h"
 #include "text/ValueText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
 using movanta::text::toJuce;
 
-// A continuous 0..1 parameter: the physical meaning lives in its text function and in the
+using TextFromValue = std::string (*) (float);
+using ValueFromText = std::optional<float> (*) (const std::string&);
+
+// A continuous 0..1 parameter: the physical meaning lives in its text functions and in the
 // engine's mapping, so the host's range, automation lanes and saved values stay plain numbers.
+// Typed text is read back through the inverse of the shown text; without a number in it the
+// parameter takes its default rather than an extreme.
 std::unique_ptr<juce::AudioParameterFloat> makeUnitParameter (const char* id, const char* name, float defaultValue,
-                                                              std::string (*text) (float))
+                                                              TextFromValue text, ValueFromText value)
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [text] (float value, int) { return toJuce (text (value)); }));
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([text] (float raw, int) { return toJuce (text (raw)); })
+            .withValueFromStringFunction ([value, defaultValue] (const juce::String& typed)
+                                          { return value (typed.toStdString()).value_or (defaultValue); }));
 }
 
 std::string micDistanceHostText (float rawValue)
 {
     return movanta::text::micDistanceText (rawValue, 0);
+}
+
+// The delay ring holds this much of the input: no sound is in flight for longer.
+constexpr double longestFlightSeconds = 30.0;
+
+// The tail reported before it followed the settings; it stays the least, so no host ends sooner.
+constexpr double shortestTailSeconds = 2.0;
+
+// Every input channel the host filled, summed into the one signal the source emits. A mono input
+// counts twice, as it would through both channels of a stereo input, and the front pair is summed
+// first, so mono and stereo inputs give the same numbers as they always have.
+float summedInput (const float* const* channels, int channelCount, int sampleIndex) noexcept
+{
+    if (channelCount == 0)
+        return 0.0f;
+    if (channelCount == 1)
+        return channels[0][sampleIndex] + channels[0][sampleIndex];
+
+    float sum = channels[0][sampleIndex] + channels[1][sampleIndex];
+    for (int channel = 2; channel < channelCount; ++channel)
+        sum += channels[channel][sampleIndex];
+    return sum;
 }
 } // namespace
 
@@ -63,16 +95,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::creat
     using namespace movanta::text;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeUnitParameter ("distanceAtt", "Distance Attenuation", 0.408248f, distanceAttText));
-    layout.add (makeUnitParameter ("airEq", "EQ Dry/Wet", 1.0f, percentText));
-    layout.add (makeUnitParameter ("temperature", "Temperature", 0.625f, temperatureText));
-    layout.add (makeUnitParameter ("humidity", "Humidity", 0.65f, percentText));
-    layout.add (makeUnitParameter ("micRotation", "Mic Rotation", 0.5f, micRotationText));
-    layout.add (makeUnitParameter ("gain", "Gain", 0.562341f, gainText));
-    layout.add (makeUnitParameter ("sourceSpeed", "Source Speed", 0.46415f, sourceSpeedText));
-    layout.add (makeUnitParameter ("acceleration", "Acceleration", 0.5f, accelerationText));
-    layout.add (makeUnitParameter ("micDistance", "Mic Distance", 0.256809f, micDistanceHostText));
-    layout.add (makeUnitParameter ("timeToPeak", "Time To Peak", 0.125f, timeToPeakText));
+    layout.add (makeUnitParameter ("distanceAtt", "Distance Attenuation", 0.408248f, distanceAttText, distanceAttFromText));
+    layout.add (makeUnitParameter ("airEq", "EQ Dry/Wet", 1.0f, percentText, percentFromText));
+    layout.add (makeUnitParameter ("temperature", "Temperature", 0.625f, temperatureText, temperatureFromText));
+    layout.add (makeUnitParameter ("humidity", "Humidity", 0.65f, percentText, percentFromText));
+    layout.add (makeUnitParameter ("micRotation", "Mic Rotation", 0.5f, micRotationText, micRotationFromText));
+    layout.add (makeUnitParameter ("gain", "Gain", 0.562341f, gainText, gainFromText));
+    layout.add (makeUnitParameter ("sourceSpeed", "Source Speed", 0.46415f, sourceSpeedText, sourceSpeedFromText));
+    layout.add (makeUnitParameter ("acceleration", "Acceleration", 0.5f, accelerationText, accelerationFromText));
+    layout.add (makeUnitParameter ("micDistance", "Mic Distance", 0.256809f, micDistanceHostText, micDistanceFromText));
+    layout.add (makeUnitParameter ("timeToPeak", "Time To Peak", 0.125f, timeToPeakText, timeToPeakFromText));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return layout;
 }
@@ -94,7 +126,6 @@ juce::String MovantaAudioProcessor::formatTimecode (float seconds)
 
 //==============================================================================
 const juce::String MovantaAudioProcessor::getName() const { return "Movanta"; }
-double MovantaAudioProcessor::getTailLengthSeconds() const { return 2.0; }
 bool MovantaAudioProcessor::acceptsMidi() const { return false; }
 bool MovantaAudioProcessor::producesMidi() const { return false; }
 bool MovantaAudioProcessor::isMidiEffect() const { return false; }
@@ -105,6 +136,23 @@ void MovantaAudioProcessor::setCurrentProgram (int) {}
 const juce::String MovantaAudioProcessor::getProgramName (int) { return {}; }
 void MovantaAudioProcessor::changeProgramName (int, const juce::String&) {}
 void MovantaAudioProcessor::releaseResources() {}
+
+double MovantaAudioProcessor::getTailLengthSeconds() const
+{
+    // Sound still in flight when the input ends arrives up to one flight from the farthest point of
+    // the path later. In Loop mode the path ends where the clock wraps, after twice the time to
+    // peak; in Signal and Timecode modes the source flies on for as long as input comes, so only a
+    // source that stands still or brakes to rest has a farthest point short of the ring's length.
+    // Hosts read the tail when they start processing. No message for a change of the tail alone
+    // reaches a host: the framework's VST3 wrapper restarts the component only for a new latency,
+    // and the standalone application has no tail.
+    using namespace movanta::dsp;
+    const auto motion = mapMotionParameters (sourceSpeedParam->load(), accelerationParam->load(),
+                                             timeToPeakParam->load(), micDistanceParam->load());
+    const double pathEnd = guiTimeMode.load() == 1 ? 2.0 * motion.timeToPeak : std::numeric_limits<double>::infinity();
+    const double flightSeconds = farthestDistance (motion, pathEnd) / speedOfSound;
+    return std::clamp (flightSeconds, shortestTailSeconds, longestFlightSeconds);
+}
 
 juce::AudioProcessorParameter* MovantaAudioProcessor::getBypassParameter() const
 {
@@ -119,7 +167,7 @@ juce::AudioProcessorEditor* MovantaAudioProcessor::createEditor()
 bool MovantaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     // The output is always the stereo picture of the pass; the input can be anything the host
-    // offers, because the engine sums it to the one signal the source emits.
+    // offers, because the engine sums all its channels to the one signal the source emits.
     if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
         return false;
 
@@ -188,9 +236,10 @@ void MovantaAudioProcessor::setStateInformation (const void* data, int sizeInByt
 void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    delayLength = static_cast<int> (std::ceil (30.0 * newSampleRate)) + 8;
+    delayLength = static_cast<int> (std::ceil (longestFlightSeconds * newSampleRate)) + 8;
     delayBuffer.assign (static_cast<size_t> (delayLength), 0.0f);
     delayWriteIndex = 0;
+    spacedBuffer.assign (static_cast<size_t> (movanta::dsp::spacedRingSize (newSampleRate)), 0.0f);
     // The fit's working lists get their largest size here, so a rebuild on the audio thread
     // never allocates.
     movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
@@ -237,7 +286,6 @@ void MovantaAudioProcessor::triggerMotion()
     closestDistance = motion.closestDistance;
     startPosition = motion.startPosition;
 
-    const double startDistance = -startPosition;
     motionTime = 0.0;
     currentSpeed = initialSpeed;
     sourcePosition = startPosition;
@@ -245,13 +293,29 @@ void MovantaAudioProcessor::triggerMotion()
     motionActive = 1;
 
     // Seeds the delay solver with the straight-line travel time from the start point.
-    propagationDelay = std::sqrt (closestDistance * closestDistance + startDistance * startDistance)
-                       / movanta::dsp::speedOfSound;
-
-    readoutStartDelay.store (static_cast<float> (propagationDelay), std::memory_order_release);
-    readoutStartDistanceFt.store (static_cast<float> (startDistance * movanta::dsp::feetPerMetre),
-                                  std::memory_order_release);
+    propagationDelay = startFlightSeconds();
+    publishStartReadouts();
     readoutMotionState.store (1, std::memory_order_release);
+}
+
+void MovantaAudioProcessor::applyMicDistance()
+{
+    // The one control that never restarts a pass takes effect where a pass starts anew on its own.
+    closestDistance = movanta::dsp::closestDistanceMetres (micDistanceParam->load());
+    publishStartReadouts();
+}
+
+double MovantaAudioProcessor::startFlightSeconds() const noexcept
+{
+    const double startDistance = -startPosition;
+    return std::sqrt (closestDistance * closestDistance + startDistance * startDistance) / movanta::dsp::speedOfSound;
+}
+
+void MovantaAudioProcessor::publishStartReadouts()
+{
+    readoutStartDelay.store (static_cast<float> (startFlightSeconds()), std::memory_order_release);
+    readoutStartDistanceFt.store (static_cast<float> (-startPosition * movanta::dsp::feetPerMetre),
+                                  std::memory_order_release);
 }
 
 movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noexcept
@@ -259,13 +323,17 @@ movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noe
     return { initialSpeed, motionAcceleration, timeToPeakSeconds, closestDistance, startPosition };
 }
 
-std::optional<double> MovantaAudioProcessor::currentHostTime() const
+MovantaAudioProcessor::HostPosition MovantaAudioProcessor::currentHostPosition() const
 {
+    HostPosition host;
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
+        {
             if (const auto seconds = position->getTimeInSeconds())
-                return *seconds;
-    return std::nullopt;
+                host.seconds = *seconds;
+            host.playing = position->getIsPlaying();
+        }
+    return host;
 }
 
 bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block)
@@ -295,10 +363,11 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
     }
 
     // Every host time is published, pre-roll included: the editor's "Now" reads it.
-    const auto hostTime = currentHostTime();
-    block.hostTime = hostTime.value_or (-1.0);
-    if (hostTime.has_value())
-        hostTimeSeconds.store (static_cast<float> (*hostTime), std::memory_order_release);
+    const auto host = currentHostPosition();
+    block.hostTime = host.seconds.value_or (-1.0);
+    block.hostPlaying = host.playing;
+    if (host.seconds.has_value())
+        hostTimeSeconds.store (static_cast<float> (*host.seconds), std::memory_order_release);
 
     if (block.timeMode == 1)
     {
@@ -315,6 +384,10 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
         }
         if (motionActive == 0)
             triggerMotion();
+        else if ((block.hostPlaying && ! hostWasPlaying) || block.hostTime < lastHostTime)
+            applyMicDistance(); // the transport starts, or the timeline jumps back: the pass starts anew
+        hostWasPlaying = block.hostPlaying;
+        lastHostTime = block.hostTime;
         block.followsHostClock = true;
     }
     return true;
@@ -337,14 +410,20 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
 
 void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& block)
 {
-    double t = block.followsHostClock ? std::max (0.0, block.hostTime + sampleIndex * block.dt) : motionTime + block.dt;
+    // A stopped host repeats its position every block: the pass holds there rather than running
+    // through the block and jumping back, so the source stands still where the timeline is.
+    const double hostOffset = block.hostPlaying ? sampleIndex * block.dt : 0.0;
+    double t = block.followsHostClock ? std::max (0.0, block.hostTime + hostOffset) : motionTime + block.dt;
 
     if (block.timeMode == 1)
     {
         // Loop: the source jumps back to its start point every two times to peak.
         const double period = 2.0 * timeToPeakSeconds;
         if (t >= period)
+        {
             t -= period * std::floor (t / period);
+            applyMicDistance();
+        }
     }
 
     const auto motion = motionConstants();
@@ -414,11 +493,12 @@ void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, doubl
     if (arrangement == MicArrangement::spacedPair)
     {
         const int newest = spacedWriteIndex;
-        spacedBuffer[newest] = static_cast<float> (gain * filtered);
+        spacedBuffer[static_cast<size_t> (newest)] = static_cast<float> (gain * filtered);
         const auto delays = spacedPairDelays (angle, sampleRate);
-        left = readSpacedRing (spacedBuffer, newest, delays.left);
-        right = readSpacedRing (spacedBuffer, newest, delays.right);
-        spacedWriteIndex = (newest + 1) % spacedRingSize;
+        const int ringSize = static_cast<int> (spacedBuffer.size());
+        left = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.left);
+        right = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.right);
+        spacedWriteIndex = (newest + 1) % ringSize;
         return;
     }
 
@@ -455,8 +535,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
     const int inputs = inputChannelCount (buffer);
-    const float* firstInput = inputs >= 1 ? buffer.getReadPointer (0) : nullptr;
-    const float* secondInput = inputs >= 2 ? buffer.getReadPointer (1) : firstInput;
+    const float* const* inputChannels = buffer.getArrayOfReadPointers();
 
     double emissionDistance = std::sqrt (closestDistance * closestDistance + sourcePosition * sourcePosition);
     // The pitch readout needs the radial velocity of the last processed sample only; its speed and
@@ -468,7 +547,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float x = firstInput != nullptr ? firstInput[i] + secondInput[i] : 0.0f;
+        float x = summedInput (inputChannels, inputs, i);
         // A NaN or infinite input sample would stay in the delay line and the filter states and
         // poison every output until the next reset; it enters the engine as silence instead.
         if (! std::isfinite (x))

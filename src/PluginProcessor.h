@@ -54,6 +54,7 @@ public:
     // The reset is virtual so that a test can run a reference that also clears the whole ring.
     virtual void resetMotionState();
     void triggerMotion();
+    void applyMicDistance();
     void buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double pathMetres,
                               double temperatureCelsius, double humidityPercent, double airEqMix);
     static double smoothedAttenuationDb (double frequencyHz, double pathMetres,
@@ -89,6 +90,8 @@ public:
     float lastAccelerationRaw = -1.0f;
     float lastTimeToPeakRaw = -1.0f;
     int lastTimeMode = -1;
+    bool hostWasPlaying = false;
+    double lastHostTime = -1.0;
     std::atomic<float> hostTimeSeconds { 0.0f };
 
     // Propagation delay line and the spaced pair's capsule ring. Only the newest
@@ -98,7 +101,7 @@ public:
     int delayWriteIndex = 0;
     int delayLength = 0;
     int delaySamplesWritten = 0;
-    float spacedBuffer[256] {};
+    std::vector<float> spacedBuffer;
     int spacedWriteIndex = 0;
 
     // Fetched once in the constructor so that the audio thread never looks a parameter up by name.
@@ -147,6 +150,7 @@ private:
         int timeMode = 0;
         bool followsHostClock = false;
         double hostTime = -1.0;
+        bool hostPlaying = false;
         double dt = 1.0 / 48000.0;
         double attenuationSlopeDb = 0.0;
         double outputGain = 1.0;
@@ -162,7 +166,14 @@ private:
     // the block ends here (Timecode without a usable host time: the buffer has been silenced).
     bool startBlock (juce::AudioBuffer<float>& buffer, BlockValues& block);
     void readBlockValues (BlockValues& block) const;
-    std::optional<double> currentHostTime() const;
+    struct HostPosition
+    {
+        std::optional<double> seconds;
+        bool playing = false;
+    };
+    HostPosition currentHostPosition() const;
+    double startFlightSeconds() const noexcept;
+    void publishStartReadouts();
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);

@@ -79,23 +79,41 @@ TEST (Microphone, UnknownAndMultichannelEntriesRenderAsOrtf)
 
 TEST (Microphone, SpacedPairDelaysAndRingRead)
 {
+    // Both capsules sit far enough behind the newest sample for the nearer one to lead by the
+    // whole half spacing: 0.1524 m is 22.17 samples at 48 kHz, 177.34 at 384 kHz.
+    EXPECT_EQ (spacedPairBaseDelay (48000.0), 4.0 + 23.0);
+    EXPECT_EQ (spacedPairBaseDelay (384000.0), 4.0 + 178.0);
+
     const auto onAxis = spacedPairDelays (0.0, 48000.0);
-    EXPECT_EQ (onAxis.left, 4.0);
-    EXPECT_EQ (onAxis.right, 4.0);
+    EXPECT_EQ (onAxis.left, 27.0);
+    EXPECT_EQ (onAxis.right, 27.0);
 
-    // Hard right: each capsule is 0.1524 m off centre, 22.17 samples at 48 kHz.
-    const auto right = spacedPairDelays (pi / 2.0, 48000.0);
-    const double offset = 0.1524 / 330.0 * 48000.0;
-    EXPECT_NEAR (right.left, 4.0 + offset, 1e-9);
-    EXPECT_EQ (right.right, 0.0); // cannot lead the newest sample
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 768000.0 })
+    {
+        const double offset = 0.1524 / 330.0 * rate;
+        const double base = spacedPairBaseDelay (rate);
+        const auto hardRight = spacedPairDelays (pi / 2.0, rate);
+        EXPECT_NEAR (hardRight.left, base + offset, 1e-9) << rate;
+        EXPECT_NEAR (hardRight.right, base - offset, 1e-9) << rate;
+        EXPECT_GE (hardRight.right, 4.0) << rate;
 
-    const auto extreme = spacedPairDelays (pi / 2.0, 1.0e6);
-    EXPECT_EQ (extreme.left, 250.0); // the ring's limit
+        // The ring holds both capsules: a power of two, at least 2 B + 8, never below 256.
+        const int size = spacedRingSize (rate);
+        EXPECT_GE (size, 256) << rate;
+        EXPECT_GE (size, 2.0 * base + 8.0) << rate;
+        EXPECT_EQ (size & (size - 1), 0) << rate;
+    }
+    EXPECT_EQ (spacedRingSize (48000.0), 256);
+    EXPECT_EQ (spacedRingSize (384000.0), 512);
+    EXPECT_EQ (spacedRingSize (768000.0), 1024);
 
-    std::vector<float> ring (spacedRingSize);
-    for (int i = 0; i < spacedRingSize; ++i)
-        ring[static_cast<size_t> (i)] = static_cast<float> (i);
-    EXPECT_EQ (readSpacedRing (ring.data(), 100, 4.0), 96.0f);
-    EXPECT_FLOAT_EQ (readSpacedRing (ring.data(), 100, 4.25), 95.75f);
-    EXPECT_EQ (readSpacedRing (ring.data(), 2, 4.0), 254.0f); // wraps
+    for (int size : { 256, 512 })
+    {
+        std::vector<float> ring (static_cast<size_t> (size));
+        for (int i = 0; i < size; ++i)
+            ring[static_cast<size_t> (i)] = static_cast<float> (i);
+        EXPECT_EQ (readSpacedRing (ring.data(), size, 100, 4.0), 96.0f) << size;
+        EXPECT_FLOAT_EQ (readSpacedRing (ring.data(), size, 100, 4.25), 95.75f) << size;
+        EXPECT_EQ (readSpacedRing (ring.data(), size, 2, 4.0), static_cast<float> (size - 2)) << size; // wraps
+    }
 }

@@ -1,12 +1,14 @@
 // Checks the physics of a pass: the parameter mapping to SI units, that every pass reaches the
 // closest-approach point exactly at its time to peak (also when the source brakes to a stop), the
-// stop rule, and the pitch formula's behaviour up to and beyond the speed of sound.
+// stop rule, the farthest point of the path (which bounds the time sound can be in flight), and the
+// pitch formula's behaviour up to and beyond the speed of sound.
 #include "dsp/MotionLaw.h"
 #include "dsp/Units.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace movanta::dsp;
 
@@ -93,4 +95,27 @@ TEST (MotionLaw, RadialVelocityAndPitchChange)
     // At and beyond the speed of sound the readout holds at its ceiling.
     EXPECT_NEAR (pitchChangeSemitones (-329.0), 12.0 * std::log2 (330.0), 1e-9);
     EXPECT_NEAR (pitchChangeSemitones (-500.0), 100.4, 0.05);
+}
+
+TEST (MotionLaw, FarthestDistanceOfThePath)
+{
+    // 10 m/s for 5 s to the peak: 50 m before the microphone at the start, 4 m to the side.
+    const MotionConstants steady { 10.0, 0.0, 5.0, 4.0, -50.0 };
+    EXPECT_NEAR (farthestDistance (steady, 10.0), std::hypot (50.0, 4.0), 1e-9); // as far after as before
+    EXPECT_NEAR (farthestDistance (steady, 12.0), std::hypot (70.0, 4.0), 1e-9);
+    EXPECT_NEAR (farthestDistance (steady, 1.0), std::hypot (50.0, 4.0), 1e-9);  // the start is farther
+    EXPECT_TRUE (std::isinf (farthestDistance (steady, std::numeric_limits<double>::infinity())));
+
+    // Braking at 2 m/s^2 from 10 m/s: at rest after 5 s and 25 m, for ever.
+    const MotionConstants braking { 10.0, -2.0, 2.0, 4.0, -16.0 };
+    EXPECT_NEAR (farthestDistance (braking, std::numeric_limits<double>::infinity()), std::hypot (16.0, 4.0), 1e-9);
+    const MotionConstants brakingPastThePeak { 10.0, -2.0, 1.0, 4.0, -9.0 };
+    EXPECT_NEAR (farthestDistance (brakingPastThePeak, std::numeric_limits<double>::infinity()), std::hypot (16.0, 4.0),
+                 1e-9);
+
+    // Standing still, and speeding up from rest.
+    const MotionConstants still { 0.0, 0.0, 5.0, 4.0, 0.0 };
+    EXPECT_EQ (farthestDistance (still, std::numeric_limits<double>::infinity()), 4.0);
+    const MotionConstants fromRest { 0.0, 2.0, 5.0, 4.0, -25.0 };
+    EXPECT_TRUE (std::isinf (farthestDistance (fromRest, std::numeric_limits<double>::infinity())));
 }

@@ -1,8 +1,9 @@
 // Checks what the window's controls do to the processor: the knobs move their parameters and follow
 // them, the three selectors write their settings (and opening the window writes nothing back, even
 // for a setting outside the list), the mode, Reset, Now and ">" buttons, the value labels in both
-// unit systems, and the timer tick that copies the readouts and keeps the mode buttons in step with
-// a mode changed from outside. These are the paths from a user's click to the sound.
+// unit systems, and the timer tick that copies the readouts and keeps the selectors, the labels and
+// the mode buttons in step with settings changed from outside (a state the host restores while the
+// window is open). These are the paths from a user's click to the sound.
 #include "EditorTestFixture.h"
 
 #include <limits>
@@ -398,4 +399,55 @@ TEST (EditorControls, ReopeningTheWindowKeepsEverySetting)
     EXPECT_TRUE (editor->loopButton.getToggleState());
     EXPECT_EQ (editor->timeToPeakValue.getText(), "5.00 s");
     EXPECT_NEAR (editor->gainSlider.getValue(), 0.25, 1e-6);
+}
+
+TEST (EditorControls, TimerTickFollowsSettingsRestoredWhileTheWindowIsOpen)
+{
+    OpenEditor editor;
+    auto& p = editor.processor;
+
+    // A saved state with another microphone, metric units, the direction flipped, Loop mode and
+    // the time to peak in seconds, restored by the host while the window is open.
+    MovantaAudioProcessor saved;
+    saved.guiMicType = 1;
+    saved.guiUnits = 1;
+    saved.guiDirectionFlipped = true;
+    saved.guiTimeMode = 1;
+    saved.guiTtpUnit = 1;
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+    p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->micTypeBox.getText(), "Cardioid");
+    EXPECT_EQ (editor->unitsBox.getText(), "km/h / m / C");
+    EXPECT_EQ (editor->directionBox.getText(), "Left <- Right");
+    EXPECT_TRUE (editor->loopButton.getToggleState());
+    EXPECT_EQ (editor->micDistanceValue.getText(), "3.1 m");
+    EXPECT_EQ (editor->sourceSpeedValue.getText(), "80.5 km/h");
+    EXPECT_EQ (editor->timeToPeakValue.getText(), "5.00 s");
+
+    // Following is not choosing: nothing went back to the processor.
+    EXPECT_EQ (p.guiMicType.load(), 1);
+    EXPECT_EQ (p.guiUnits.load(), 1);
+    EXPECT_TRUE (p.guiDirectionFlipped.load());
+    EXPECT_FALSE (p.resetRequested.load());
+
+    // And the user can choose the items the window showed before the restore.
+    editor->unitsBox.setSelectedId (1, juce::sendNotificationSync);
+    editor->directionBox.setSelectedId (1, juce::sendNotificationSync);
+    editor->micTypeBox.setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_EQ (p.guiUnits.load(), 0);
+    EXPECT_FALSE (p.guiDirectionFlipped.load());
+    EXPECT_EQ (p.guiMicType.load(), 5);
+    EXPECT_EQ (editor->micDistanceValue.getText(), "10.0 ft");
+
+    // A restored setting outside the lists selects nothing and stays as it was.
+    p.guiMicType = 12;
+    p.guiUnits = -3;
+    editor->timerCallback();
+    EXPECT_EQ (editor->micTypeBox.getText(), "");
+    EXPECT_EQ (editor->unitsBox.getText(), "");
+    EXPECT_EQ (p.guiMicType.load(), 12);
+    EXPECT_EQ (p.guiUnits.load(), -3);
 }

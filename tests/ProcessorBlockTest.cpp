@@ -186,15 +186,18 @@ TEST (ProcessorBlock, ReadoutsWhileWaitingAndDuringAPass)
     EXPECT_GT (left, 0.0f);
 }
 
-TEST (ProcessorBlock, SpacedPairIsTheSignalFourSamplesLaterOnAxis)
+TEST (ProcessorBlock, SpacedPairIsTheSignalItsBaseDelayLaterOnAxis)
 {
-    // A still source sits on the axis: both capsules hear it 4 samples after an omni would.
+    // A still source sits on the axis: both capsules hear it after an omni would, by the base delay
+    // that lets either capsule lead by half the pair's spacing: 4 + ceil (0.1524 / 330 * 48000) = 27
+    // samples.
+    constexpr size_t baseDelay = 27;
     const auto omni = renderPass (0, 1, 0.0f);
     const auto spaced = renderPass (6, 1, 0.0f);
-    for (size_t n = 4; n < omni.left.size(); n += 97)
+    for (size_t n = baseDelay; n < omni.left.size(); n += 97)
     {
-        ASSERT_FLOAT_EQ (spaced.left[n], omni.left[n - 4]) << n;
-        ASSERT_FLOAT_EQ (spaced.right[n], omni.left[n - 4]) << n;
+        ASSERT_FLOAT_EQ (spaced.left[n], omni.left[n - baseDelay]) << n;
+        ASSERT_FLOAT_EQ (spaced.right[n], omni.left[n - baseDelay]) << n;
     }
 }
 

@@ -33,7 +33,8 @@ TEST (ProcessorIdentity, FixedAnswersOfAFreshInstance)
 {
     MovantaAudioProcessor processor;
     EXPECT_EQ (processor.getName(), "Movanta");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 2.0);
+    // Signal mode with a moving source: sound can be in flight for as long as the delay ring holds it.
+    EXPECT_EQ (processor.getTailLengthSeconds(), 30.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());

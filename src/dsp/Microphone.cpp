@@ -3,7 +3,6 @@
 #include "dsp/ParameterScale.h"
 #include "dsp/Units.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace movanta::dsp
@@ -61,26 +60,45 @@ ChannelWeights coincidentWeights (MicArrangement arrangement, double angle) noex
     return { (1.0 + std::cos (angle + ortfHalfAngle)) / 2.0, (1.0 + std::cos (angle - ortfHalfAngle)) / 2.0 };
 }
 
-CapsuleDelays spacedPairDelays (double angle, double sampleRate) noexcept
+namespace
 {
-    constexpr double halfSpacingMetres = 0.1524;
-    constexpr double baseDelaySamples = 4.0;
-    constexpr double longestDelaySamples = 250.0;
+constexpr double halfSpacingMetres = 0.1524;
 
-    const double offset = std::sin (angle) * halfSpacingMetres / speedOfSound * sampleRate;
-    return { std::clamp (baseDelaySamples + offset, 0.0, longestDelaySamples),
-             std::clamp (baseDelaySamples - offset, 0.0, longestDelaySamples) };
+double capsuleOffsetSamples (double sampleRate) noexcept
+{
+    return halfSpacingMetres / speedOfSound * sampleRate;
+}
+} // namespace
+
+double spacedPairBaseDelay (double sampleRate) noexcept
+{
+    return 4.0 + std::ceil (capsuleOffsetSamples (sampleRate));
 }
 
-float readSpacedRing (const float* ring, int newestIndex, double delaySamples) noexcept
+CapsuleDelays spacedPairDelays (double angle, double sampleRate) noexcept
+{
+    const double base = spacedPairBaseDelay (sampleRate);
+    const double offset = std::sin (angle) * capsuleOffsetSamples (sampleRate);
+    return { base + offset, base - offset };
+}
+
+int spacedRingSize (double sampleRate) noexcept
+{
+    const double needed = 2.0 * spacedPairBaseDelay (sampleRate) + 8.0;
+    int size = 256;
+    while (size < needed)
+        size *= 2;
+    return size;
+}
+
+float readSpacedRing (const float* ring, int ringSize, int newestIndex, double delaySamples) noexcept
 {
     double position = static_cast<double> (newestIndex) - delaySamples;
     while (position < 0.0)
-        position += spacedRingSize;
+        position += ringSize;
 
     const int k = static_cast<int> (position);
     const double fraction = position - k;
-    return static_cast<float> (ring[k % spacedRingSize] * (1.0 - fraction)
-                               + fraction * ring[(k + 1) % spacedRingSize]);
+    return static_cast<float> (ring[k % ringSize] * (1.0 - fraction) + fraction * ring[(k + 1) % ringSize]);
 }
 } // namespace movanta::dsp

@@ -34,19 +34,24 @@ struct ChannelWeights
 // Polar weights of the coincident arrangements (every arrangement but the spaced pair).
 ChannelWeights coincidentWeights (MicArrangement arrangement, double angle) noexcept;
 
-// The spaced pair: two omnis 0.3048 m apart. Both capsules sit 4 samples behind the ring's newest
-// sample so that the nearer one can lead; the offset is the path difference over the speed of
-// sound. Delays are in samples, limited to the 256-sample ring.
+// The spaced pair: two omnis 0.3048 m apart. Each capsule's offset from the pair's centre is its
+// half of the path difference over the speed of sound. Both sit a base delay B behind the ring's
+// newest sample, B = 4 + ceil (0.1524 m / 330 m/s * rate) samples, so that the nearer capsule can
+// lead by the whole offset at any angle: the time difference between the channels is then the
+// pair's geometry, and the arrangement is heard B samples later than the coincident ones.
+// Delays are in samples.
 struct CapsuleDelays
 {
     double left = 4.0;
     double right = 4.0;
 };
 
+double spacedPairBaseDelay (double sampleRate) noexcept;
 CapsuleDelays spacedPairDelays (double angle, double sampleRate) noexcept;
 
-inline constexpr int spacedRingSize = 256;
+// Samples in the capsule ring at a rate: a power of two of at least 2 B + 8, and never below 256.
+int spacedRingSize (double sampleRate) noexcept;
 
-// Linear read of the spaced pair's ring `delaySamples` behind `newestIndex`.
-float readSpacedRing (const float* ring, int newestIndex, double delaySamples) noexcept;
+// Linear read of the spaced pair's ring of `ringSize` samples, `delaySamples` behind `newestIndex`.
+float readSpacedRing (const float* ring, int ringSize, int newestIndex, double delaySamples) noexcept;
 } // namespace movanta::dsp

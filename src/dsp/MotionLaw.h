@@ -22,6 +22,9 @@ struct MotionConstants
 MotionConstants mapMotionParameters (float sourceSpeedRaw, float accelerationRaw, float timeToPeakRaw,
                                      float micDistanceRaw) noexcept;
 
+// The closest distance in metres from the raw `micDistance` value (feet in single precision).
+double closestDistanceMetres (float micDistanceRaw) noexcept;
+
 // Distance covered since the start of the pass, s(t); 0 for t <= 0. A decelerating source comes to
 // rest and stays there. Inline: the delay solve evaluates it several times per sample.
 inline double displacement (const MotionConstants& motion, double t) noexcept
@@ -50,6 +53,11 @@ inline double positionAt (const MotionConstants& motion, double t) noexcept
 {
     return motion.startPosition + displacement (motion, t);
 }
+
+// The largest distance between source and microphone over the path covered from the start until
+// `endSeconds` (infinity: for ever). The source never reverses, so the farthest point is one end of
+// that path; a source that keeps moving for ever has no farthest point (infinity).
+double farthestDistance (const MotionConstants& motion, double endSeconds) noexcept;
 
 // Radial velocity seen from the microphone: positive while the source recedes.
 double radialVelocity (double speed, double position, double closestDistance) noexcept;

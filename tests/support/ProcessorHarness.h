@@ -16,12 +16,14 @@ inline void setRaw (MovantaAudioProcessor& processor, const char* id, float raw)
     processor.apvts.getParameter (id)->setValueNotifyingHost (raw);
 }
 
-// A host timeline: the time in seconds of the block about to be processed, or none.
+// A host timeline: the time in seconds of the block about to be processed, or none, and whether
+// the transport plays (a host's timeline moves only while it does).
 class TestPlayHead final : public juce::AudioPlayHead
 {
 public:
     std::optional<double> seconds;
     bool hasPosition = true;
+    bool playing = true;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -30,6 +32,7 @@ public:
         PositionInfo info;
         if (seconds.has_value())
             info.setTimeInSeconds (*seconds);
+        info.setIsPlaying (playing);
         return info;
     }
 };

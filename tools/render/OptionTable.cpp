@@ -1,10 +1,27 @@
 #include "OptionTable.h"
 
-#include "ControlMapping.h"
+#include "text/InverseScale.h"
 #include "text/NumberText.h"
 
 namespace movanta::render
 {
+// The plug-in's own inverses: a value typed here selects the raw value a value typed into the host does.
+using text::accelerationRawFromUnits;
+using text::celsiusFromFahrenheit;
+using text::distanceAttRawFromDb;
+using text::fahrenheitFromCelsius;
+using text::feetFromMetres;
+using text::gainRawFromDb;
+using text::kmhFromMph;
+using text::metresFromFeet;
+using text::micDistanceRawFromFeet;
+using text::micRotationRawFromDegrees;
+using text::mphFromKmh;
+using text::percentRawFromPercent;
+using text::sourceSpeedRawFromMph;
+using text::temperatureRawFromFahrenheit;
+using text::timeToPeakRawFromSeconds;
+
 const std::vector<ControlOption>& controlOptions()
 {
     static const std::vector<ControlOption> options {

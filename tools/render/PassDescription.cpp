@@ -1,8 +1,8 @@
 #include "PassDescription.h"
 
-#include "ControlMapping.h"
 #include "OptionTable.h"
 #include "dsp/ParameterScale.h"
+#include "text/InverseScale.h"
 #include "text/NumberText.h"
 #include "text/ValueText.h"
 
@@ -25,7 +25,7 @@ std::string sourceName (const RenderSettings& settings)
 std::string speedText (const RenderSettings& settings)
 {
     const double mph = sourceSpeedMph (settings.raw ("sourceSpeed"));
-    return settings.metric ? text::fixed (kmhFromMph (mph), 1) + " km/h" : text::fixed (mph, 1) + " mph";
+    return settings.metric ? text::fixed (text::kmhFromMph (mph), 1) + " km/h" : text::fixed (mph, 1) + " mph";
 }
 
 std::string micName (const RenderSettings& settings)
@@ -53,7 +53,7 @@ std::string passDescription (const RenderSettings& settings)
 std::string passSettingsText (const RenderSettings& settings, double sampleRate)
 {
     const double fahrenheit = temperatureFahrenheit (settings.raw ("temperature"));
-    const std::string temperature = settings.metric ? text::fixed (celsiusFromFahrenheit (fahrenheit), 1) + " " + text::degreeSign + "C"
+    const std::string temperature = settings.metric ? text::fixed (text::celsiusFromFahrenheit (fahrenheit), 1) + " " + text::degreeSign + "C"
                                                     : text::temperatureText (settings.raw ("temperature"));
     std::string description = "Movanta pass of " + sourceName (settings) + ": speed " + speedText (settings)
                             + ", acceleration " + text::accelerationText (settings.raw ("acceleration")) + " x 0.2 g"

@@ -3,8 +3,9 @@
 // Raw 0..1 parameter values from the physical quantities the plug-in shows. Each function is the
 // exact inverse of the mapping the plug-in's texts and engine apply to the raw value, so a number
 // read off the plug-in's display selects a raw value that displays as the same number again.
-// Results are not limited to 0..1: callers check the physical range first.
-namespace movanta::render
+// Results are not limited to 0..1: the plug-in limits them, the renderer's command line refuses
+// values outside the physical range before it maps them.
+namespace movanta::text
 {
 float sourceSpeedRawFromMph (double mph);                   // mph = 500 p^3
 float accelerationRawFromUnits (double units);              // units of 0.2 g = 20 p - 10
@@ -24,4 +25,4 @@ double feetFromMetres (double metres);
 double metresFromFeet (double feet);
 double fahrenheitFromCelsius (double celsius);
 double celsiusFromFahrenheit (double fahrenheit);
-} // namespace movanta::render
+} // namespace movanta::text

@@ -1,8 +1,8 @@
-#include "ControlMapping.h"
+#include "text/InverseScale.h"
 
 #include <cmath>
 
-namespace movanta::render
+namespace movanta::text
 {
 namespace
 {
@@ -66,4 +66,4 @@ double feetFromMetres (double metres) { return metres * feetPerMetre; }
 double metresFromFeet (double feet) { return feet / feetPerMetre; }
 double fahrenheitFromCelsius (double celsius) { return celsius * 1.8 + 32.0; }
 double celsiusFromFahrenheit (double fahrenheit) { return (fahrenheit - 32.0) / 1.8; }
-} // namespace movanta::render
+} // namespace movanta::text

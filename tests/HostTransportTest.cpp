@@ -1,0 +1,187 @@
+// Checks how the pass follows the host's transport, through the built bundle: with the transport
+// stopped a Timecode pass stands still where the timeline is (a host repeats the same position
+// every block, and a clock running through each block and jumping back made live input warble at
+// block rate), and a new mic distance is heard from the natural start of the next pass (the Loop
+// wrap, the transport starting, the timeline jumping back) but never mid-pass. In Loop and
+// Timecode modes nothing triggers a pass again, so the control used to do nothing at all there.
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using movanta::test::loadBuiltBundle;
+using movanta::test::setSettings;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 480; // 10 ms: every duration below is a whole number of blocks
+
+// The Mic Distance control's raw value for a distance in feet (396.7 p^3 + 3.3 ft).
+float micDistanceRaw (double feet)
+{
+    return static_cast<float> (std::cbrt ((feet - 3.3) / 396.7));
+}
+
+class TransportPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::int64 timelineSamples = 0;
+    bool playing = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (timelineSamples);
+        info.setTimeInSeconds (static_cast<double> (timelineSamples) / rate);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+// One hosted instance on a host's transport, fed a steady tone on both input channels. The tone
+// runs on in the input whatever the transport does, as live input does.
+struct HostedPass
+{
+    std::unique_ptr<juce::AudioPluginInstance> plugin = loadBuiltBundle (rate, blockSize);
+    TransportPlayHead transport;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    std::vector<float> left;
+    juce::int64 inputSamples = 0;
+    double toneHz = 1000.0;
+
+    HostedPass (int timeMode, float micDistance, float timeToPeak)
+    {
+        setSettings (*plugin, { { "guiTimeMode", timeMode }, { "guiMicType", 0 } }); // omni
+        parameter ("EQ Dry/Wet")->setValueNotifyingHost (0.0f);
+        parameter ("Mic Distance")->setValueNotifyingHost (micDistance);
+        parameter ("Time To Peak")->setValueNotifyingHost (timeToPeak);
+        plugin->setPlayHead (&transport);
+        plugin->prepareToPlay (rate, blockSize);
+    }
+
+    ~HostedPass() { plugin->releaseResources(); }
+
+    juce::AudioProcessorParameter* parameter (const juce::String& name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (100) == name)
+                return p;
+        ADD_FAILURE() << name;
+        return nullptr;
+    }
+
+    void process (double seconds)
+    {
+        const auto blocks = static_cast<int> (std::lround (seconds * rate / blockSize));
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto s = 0.25f * static_cast<float> (std::sin (2.0 * M_PI * toneHz * double (inputSamples + i) / rate));
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
+            inputSamples += blockSize;
+            plugin->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            if (transport.playing)
+                transport.timelineSamples += blockSize;
+        }
+    }
+};
+
+double rmsDb (const std::vector<float>& signal, double fromSeconds, double toSeconds)
+{
+    double sum = 0.0;
+    const auto first = static_cast<size_t> (fromSeconds * rate), last = static_cast<size_t> (toSeconds * rate);
+    for (size_t i = first; i < last; ++i)
+        sum += static_cast<double> (signal[i]) * signal[i];
+    return 10.0 * std::log10 (sum / static_cast<double> (last - first));
+}
+
+constexpr float halfSecondToPeak = 0.0125f; // a pass of 1 s: closest approach after 0.5 s
+} // namespace
+
+TEST (HostTransport, StoppedTransportHoldsTheTimecodePassWhereTheTimelineIs)
+{
+    HostedPass pass (2, micDistanceRaw (10.0), 0.125f); // Timecode, closest approach at 5 s
+    pass.toneHz = 200.0;
+    pass.transport.playing = false;
+    pass.transport.timelineSamples = static_cast<juce::int64> (3.0 * rate); // approaching at 50 mph
+    pass.process (1.0);
+
+    // Rising zero crossings once the sound has arrived (0.14 s of flight from 45 m).
+    std::vector<double> crossings;
+    for (size_t i = static_cast<size_t> (0.3 * rate); i < pass.left.size(); ++i)
+        if (pass.left[i - 1] < 0.0f && pass.left[i] >= 0.0f)
+            crossings.push_back (static_cast<double> (i - 1) + pass.left[i - 1] / (pass.left[i - 1] - pass.left[i]));
+    ASSERT_GT (crossings.size(), 100u);
+
+    double shortest = 1e9, longest = 0.0;
+    for (size_t k = 1; k < crossings.size(); ++k)
+    {
+        shortest = std::min (shortest, crossings[k] - crossings[k - 1]);
+        longest = std::max (longest, crossings[k] - crossings[k - 1]);
+    }
+    // A source standing still is a plain delay: the tone keeps its 240-sample period.
+    EXPECT_NEAR (shortest, 240.0, 0.01);
+    EXPECT_NEAR (longest, 240.0, 0.01);
+}
+
+TEST (HostTransport, LoopAppliesANewMicDistanceWhereThePassStartsAgain)
+{
+    HostedPass unchanged (1, micDistanceRaw (10.0), halfSecondToPeak);
+    HostedPass changed (1, micDistanceRaw (10.0), halfSecondToPeak);
+    HostedPass farFromTheStart (1, micDistanceRaw (100.0), halfSecondToPeak);
+
+    for (auto* pass : { &unchanged, &changed, &farFromTheStart })
+        pass->process (0.3);
+    changed.parameter ("Mic Distance")->setValueNotifyingHost (micDistanceRaw (100.0));
+    for (auto* pass : { &unchanged, &changed, &farFromTheStart })
+        pass->process (2.7);
+
+    // The running pass is not touched: up to the wrap at 1 s the output is the same to the bit.
+    for (size_t i = 0; i < static_cast<size_t> (0.999 * rate); ++i)
+        ASSERT_EQ (changed.left[i], unchanged.left[i]) << "sample " << i;
+
+    // From the wrap on the pass is the one a 100 ft distance gives: 10 dB quieter at the peak.
+    EXPECT_NEAR (rmsDb (changed.left, 2.2, 2.8), rmsDb (farFromTheStart.left, 2.2, 2.8), 0.05);
+    EXPECT_GT (rmsDb (unchanged.left, 2.2, 2.8) - rmsDb (changed.left, 2.2, 2.8), 6.0);
+}
+
+TEST (HostTransport, TimecodeAppliesANewMicDistanceWhenTheTransportStartsOrJumpsBack)
+{
+    HostedPass near (2, micDistanceRaw (10.0), halfSecondToPeak);
+    HostedPass far (2, micDistanceRaw (100.0), halfSecondToPeak);
+    near.process (1.0);
+    far.process (1.0);
+    const double nearDb = rmsDb (near.left, 0.3, 0.8);
+    const double farDb = rmsDb (far.left, 0.3, 0.8);
+    ASSERT_GT (nearDb - farDb, 6.0);
+
+    HostedPass pass (2, micDistanceRaw (10.0), halfSecondToPeak);
+    pass.process (0.3);
+    pass.parameter ("Mic Distance")->setValueNotifyingHost (micDistanceRaw (100.0));
+    pass.process (0.7);
+    // Playing on: the pass keeps its distance.
+    EXPECT_NEAR (rmsDb (pass.left, 0.4, 0.8), rmsDb (near.left, 0.4, 0.8), 0.05);
+
+    // The timeline jumps back to the start: the new distance is heard from there.
+    pass.transport.timelineSamples = 0;
+    pass.process (1.0);
+    EXPECT_NEAR (rmsDb (pass.left, 1.3, 1.8), farDb, 0.05);
+
+    // Moved back while playing, then the transport stops and starts again at the same place.
+    pass.transport.timelineSamples = 0;
+    pass.process (0.3);
+    pass.parameter ("Mic Distance")->setValueNotifyingHost (micDistanceRaw (10.0));
+    pass.transport.playing = false;
+    pass.process (0.2);
+    pass.transport.playing = true;
+    pass.process (0.7);
+    EXPECT_NEAR (rmsDb (pass.left, 2.8, 3.2), rmsDb (near.left, 0.6, 1.0), 0.05);
+}
