@@ -322,3 +322,21 @@ TEST_F (RenderProgram, AMonoFilePlaysLikeAStereoFileWithBothChannelsEqual)
     ASSERT_GT (renders[0].samples.getMagnitude (0, 0, renders[0].samples.getNumSamples()), 0.0f);
     EXPECT_TRUE (identical (renders[0], renders[1]));
 }
+
+TEST_F (RenderProgram, ASpacedPairRenderEndsAfterTheFartherCapsuleHasHeardEverything)
+{
+    // Seen almost side-on, the spaced pair's farther capsule hears the input's last sound some 50
+    // samples after the nearer one (at 48 kHz). Rendered in single-sample blocks, the output ends as
+    // soon as the renderer thinks nothing more arrives: both channels must have gone quiet by then,
+    // below -60 dB, where only the air-absorption filters' ring-out is left (cut short, it was -27 dB).
+    const auto run = runRender ({ "--source", "sine", "--frequency", "1000", "--duration", "2", "--speed", "60mph",
+                                  "--mic", "Stereo (AB 1 ft)", "--block-size", "1", "--output", path ("ab.wav") },
+                                true);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+
+    const auto audio = readAudio (folder.getChildFile ("ab.wav"));
+    const int length = audio.samples.getNumSamples();
+    ASSERT_GT (length, 96000);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT (audio.samples.getMagnitude (channel, length - 4, 4), 1.0e-3f) << "channel " << channel;
+}

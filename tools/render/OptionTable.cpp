@@ -99,7 +99,7 @@ const std::vector<PathOption>& pathOptions()
 {
     static const std::vector<PathOption> options {
         { "input", 'i', "FILE|FOLDER", "audio file the source emits (WAV, AIFF, FLAC, Ogg, Opus, MP3, W64, RF64, CAF;"
-                                         " channels 1 and 2 are summed as in the plug-in); repeat it, or give a folder, for a batch" },
+                                         " all its channels are summed as in the plug-in); repeat it, or give a folder, for a batch" },
         { "output", 'o', "FILE.wav|FILE.flac", "stereo file to write: WAV (RF64 beyond 4 GB) or FLAC, by its name" },
         { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },

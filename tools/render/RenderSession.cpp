@@ -11,6 +11,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "dsp/Microphone.h"
 #include "dsp/ParameterScale.h"
 #include "text/NumberText.h"
 
@@ -23,8 +24,13 @@ namespace
 {
 // The plug-in's delay line holds 30 s; nothing emitted longer ago than that can still arrive.
 constexpr double longestTailSeconds = 31.0;
-// The delay-line interpolator and the spaced pair's capsules sit a few samples behind the solved delay.
-constexpr double tailMarginSamples = 16.0;
+// The delay-line interpolator sits a few samples behind the solved delay; the spaced pair's farther
+// capsule up to twice its base delay more.
+double tailMarginSamples (const MovantaAudioProcessor& processor, double sampleRate)
+{
+    const bool spacedPair = dsp::arrangementForIndex (processor.guiMicType.load()) == dsp::MicArrangement::spacedPair;
+    return 16.0 + (spacedPair ? 2.0 * dsp::spacedPairBaseDelay (sampleRate) : 0.0);
+}
 
 // The host's timeline: the render's own position, so that Timecode mode can follow it.
 class RenderPlayHead final : public juce::AudioPlayHead
@@ -242,7 +248,7 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
         // The output at time r carries what the source emitted at r minus the propagation delay.
         // Once that reaches the end of the input, or the pass has stopped, nothing more arrives.
-        const double tailSamples = processor.propagationDelay * sampleRate + tailMarginSamples;
+        const double tailSamples = processor.propagationDelay * sampleRate + tailMarginSamples (processor, sampleRate);
         if (fixedLength == 0 && rendered >= inputLength
             && (processor.motionActive == 0 || static_cast<double> (rendered - inputLength) >= tailSamples))
             break;
