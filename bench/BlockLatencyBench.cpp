@@ -49,6 +49,37 @@ public:
     }
 };
 
+// Hosts run their audio threads at real-time priority; so does each processBlock call here, where
+// the system allows it, so that other processes' time slices do not decide the worst block. Only the
+// call itself: a thread that stays real-time through the cache walks would be throttled by the kernel.
+class AudioPriority
+{
+public:
+    AudioPriority()
+    {
+        pthread_getschedparam (pthread_self(), &normalPolicy, &normalParameters);
+        realtimeParameters.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+        available = pthread_setschedparam (pthread_self(), SCHED_FIFO, &realtimeParameters) == 0;
+        lower();
+    }
+
+    void raise() const
+    {
+        if (available)
+            pthread_setschedparam (pthread_self(), SCHED_FIFO, &realtimeParameters);
+    }
+
+    void lower() const { pthread_setschedparam (pthread_self(), normalPolicy, &normalParameters); }
+
+    bool available = false;
+
+private:
+    int normalPolicy = SCHED_OTHER;
+    sched_param normalParameters {}, realtimeParameters {};
+};
+
+const AudioPriority audioPriority;
+
 struct Summary
 {
     double medianMicros = 0.0, p99Micros = 0.0, worstMicros = 0.0;
@@ -79,9 +110,11 @@ public:
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (ch, i, silent ? 0.0f : 0.3f * std::sin (0.05f * static_cast<float> (sampleIndex + i)));
 
+        audioPriority.raise();
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
         const auto end = std::chrono::steady_clock::now();
+        audioPriority.lower();
 
         sampleIndex += blockSize;
         playHead.seconds = static_cast<double> (sampleIndex) / sampleRate;
@@ -185,22 +218,13 @@ void measureRate (double rate)
               budgetMicros);
     printRow ("Signal re-arm", summarise (timeSignalRearms (rate)), budgetMicros);
 }
-
-// Hosts run their audio threads at real-time priority; so does this measurement where the system
-// allows it, so that other processes' time slices do not decide the worst block.
-void runAtAudioPriority()
-{
-    sched_param parameters {};
-    parameters.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
-    const bool realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters) == 0;
-    std::printf ("Thread priority: %s\n\n", realtime ? "real-time (SCHED_FIFO)" : "normal (real-time refused)");
-}
 } // namespace
 
 int main()
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    runAtAudioPriority();
+    std::printf ("processBlock priority: %s\n\n",
+                 audioPriority.available ? "real-time (SCHED_FIFO)" : "normal (real-time refused)");
     for (const double rate : { 48000.0, 96000.0, 192000.0 })
         measureRate (rate);
     return 0;
