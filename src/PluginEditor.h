@@ -1,28 +1,10 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "ui/MovantaLookAndFeel.h"
 
 #include <array>
 #include <memory>
-
-// Draws popup menus, combo boxes and rotary knobs in the editor's palette; everything else keeps
-// the framework's own look. Colours are fixed here rather than read from colour IDs, so a control
-// looks the same whatever colours a host or a parent sets on it (only the combo text follows its ID).
-class MovantaLookAndFeel : public juce::LookAndFeel_V4
-{
-public:
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
-    int getPopupMenuBorderSize() override;
-    int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-};
 
 // The plug-in's window: four panels of controls under a header display that pictures the pass.
 // Everything it edits lives in the processor, so closing and reopening it loses nothing. Members
@@ -42,8 +24,10 @@ public:
     void updateSelectors();
     void updateValueLabels();
 
-    void drawHeader (juce::Graphics&, juce::Rectangle<int> area);
     void drawVerticalTitle (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text);
+
+    // The dark header display over the panels; these two live in HeaderDisplay.cpp.
+    void drawHeader (juce::Graphics&, juce::Rectangle<int> area);
     void drawVuMeters (juce::Graphics&, juce::Rectangle<int> area);
 
     // The editor's copy of the processor's readouts, taken once per timer tick so that one paint

@@ -30,4 +30,11 @@ inline juce::Colour accentForRole (const juce::String& componentId)
     if (componentId == "red")     return red;
     return blue;
 }
+
+// Shades are written with byte opacities (0x00 to 0xFF), so that a test can rebuild the exact colour
+// a pixel should have.
+inline juce::Colour withAlphaByte (juce::Colour colour, int alpha)
+{
+    return colour.withAlpha (static_cast<juce::uint8> (alpha));
+}
 } // namespace movanta::ui::palette
