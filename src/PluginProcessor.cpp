@@ -326,8 +326,8 @@ movanta::dsp::MotionConstants MovantaAudioProcessor::motionConstants() const noe
 MovantaAudioProcessor::HostPosition MovantaAudioProcessor::currentHostPosition() const
 {
     HostPosition host;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
         {
             if (const auto seconds = position->getTimeInSeconds())
                 host.seconds = *seconds;
