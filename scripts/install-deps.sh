@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
+    lilv-utils serdi jalv jackd2
 )
 
 missing=()
