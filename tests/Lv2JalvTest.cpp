@@ -108,6 +108,11 @@ bool waitFor (const std::function<bool()>& ready)
 
 TEST (Lv2Jalv, PlaysAPassOnAJackServer)
 {
+#if MOVANTA_SANITIZED
+    // A sanitized plug-in needs its sanitizer's runtime loaded first, which jalv, built without
+    // one, does not do; the in-process host tests cover this code under the sanitizers.
+    GTEST_SKIP() << "jalv cannot load a sanitized plug-in";
+#endif
     ASSERT_TRUE (workFolder().createDirectory());
     const juce::String server = "movanta-test-" + juce::String (static_cast<int> (::getpid()));
     const auto env = "env " + environment (server);
