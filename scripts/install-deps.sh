@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
     libsndfile1-dev libsoxr-dev sox
+    lilv-utils serdi jalv jackd2
 )
 
 missing=()

@@ -2,6 +2,7 @@
 // every common sample rate with block sizes from 1 to 4096 (fixed and changing), state restored
 // and the editor opened and closed while audio runs, buses switched, and every parameter automated
 // with random (also out-of-range) values each block. The output must stay finite and bounded.
+#include "HostedBlockRunner.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -10,49 +11,13 @@
 #include <random>
 #include <thread>
 
+using movanta::test::BlockRunner;
 using movanta::test::loadBuiltBundle;
+using movanta::test::outputBound;
 using movanta::test::setSettings;
 
 namespace
 {
-// Two summed full-scale channels (2), the cubic read's overshoot on noise (at most 1.25), +20 dB of
-// output gain (10), and headroom for the air-absorption cascade's transient overshoot (2).
-constexpr float outputBound = 2.0f * 1.25f * 10.0f * 2.0f;
-
-struct BlockRunner
-{
-    juce::AudioPluginInstance& plugin;
-    std::mt19937 random { 1234 };
-    juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
-    bool allFinite = true;
-    float largest = 0.0f;
-
-    void process (int numSamples, bool automate)
-    {
-        if (automate)
-            for (auto* parameter : plugin.getParameters())
-            {
-                std::uniform_real_distribution<float> value (-0.5f, 1.5f);
-                parameter->setValue (value (random));
-            }
-
-        buffer.setSize (2, numSamples, false, false, true);
-        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (ch, i, sample (random));
-        plugin.processBlock (buffer, midi);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float s = buffer.getSample (ch, i);
-                allFinite = allFinite && std::isfinite (s);
-                largest = std::max (largest, std::abs (s));
-            }
-    }
-};
 // Processes blocks on a thread of its own, as a host's audio thread does, until destroyed.
 struct BackgroundAudio
 {

@@ -90,6 +90,8 @@ TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
     ASSERT_NE (second, nullptr);
 
     const float values[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 0.15f, 0.35f };
+    movanta::test::setSettings (*first, { { "guiUnits", 1 }, { "guiDirectionFlipped", 1 }, { "guiMicType", 6 },
+                                          { "guiTimeMode", 2 }, { "guiTtpUnit", 1 } });
     for (int i = 0; i < 10; ++i)
         first->getParameters()[i]->setValueNotifyingHost (values[i]);
 
@@ -100,6 +102,13 @@ TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
 
     for (int i = 0; i < 10; ++i)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), values[i], 1e-6f) << i;
+
+    // The editor settings travel inside the plug-in's own block of the host's state.
+    const auto restored = movanta::test::pluginStateXml (*second);
+    ASSERT_NE (restored, nullptr);
+    for (const auto& [name, value] : { std::pair { "guiUnits", 1 }, { "guiDirectionFlipped", 1 }, { "guiMicType", 6 },
+                                       { "guiTimeMode", 2 }, { "guiTtpUnit", 1 } })
+        EXPECT_EQ (restored->getIntAttribute (name, -1), value) << name;
 }
 
 TEST (HostedBundle, ProcessesAPassInLoopModeThroughTheHost)
