@@ -14,7 +14,7 @@ namespace
 {
 using Editor = MovantaAudioProcessorEditor;
 
-const juce::String degree = juce::String::fromUTF8 ("\xC2\xB0");
+const juce::String degree = juce::String::fromUTF8 ("\u00B0");
 
 void setParameter (MovantaAudioProcessor& processor, const char* id, float value)
 {

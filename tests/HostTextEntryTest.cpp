@@ -55,7 +55,7 @@ TEST (HostTextEntry, TypedSpellingsLandWhereTheUserMeant)
         const char* typed;
         const char* shown;
     };
-    const juce::String degree = juce::String::fromUTF8 ("\xC2\xB0");
+    const juce::String degree = juce::String::fromUTF8 ("\u00B0");
     const Case cases[] = {
         { "Gain", "-6 dB", "-6.0 dB" },
         { "Gain", "-6", "-6.0 dB" },
@@ -79,10 +79,10 @@ TEST (HostTextEntry, TypedSpellingsLandWhereTheUserMeant)
         { "Time To Peak", "00:00:07;12", "0:07.50" }, // the window's timecode: 12 frames at 24 fps
         { "Time To Peak", "7 ft 08 fr", "0:05.00" },  // the window's footage: 16 frames a foot
         { "Time To Peak", "2:00", "0:40.00" },
-        { "Temperature", "68 F", "68.0 \xC2\xB0" "F" },
-        { "Temperature", "20 \xC2\xB0" "C", "68.0 \xC2\xB0" "F" },
-        { "Temperature", "-10 degC", "14.0 \xC2\xB0" "F" },
-        { "Mic Rotation", "-90 deg", "-90.0 \xC2\xB0" },
+        { "Temperature", "68 F", "68.0 \u00B0F" },
+        { "Temperature", "20 \u00B0C", "68.0 \u00B0F" },
+        { "Temperature", "-10 degC", "14.0 \u00B0F" },
+        { "Mic Rotation", "-90 deg", "-90.0 \u00B0" },
         { "Acceleration", "-2.5", "-2.5" },
         { "Distance Attenuation", "6 dB", "6.0 dB" },
         { "Humidity", "40 %", "40.0 %" },

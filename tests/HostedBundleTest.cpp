@@ -33,7 +33,7 @@ TEST (HostedBundle, ReportsParametersBypassProgramsMidiAndTail)
 
     const char* names[] = { "Distance Attenuation", "EQ Dry/Wet", "Temperature", "Humidity", "Mic Rotation", "Gain",
                             "Source Speed", "Acceleration", "Mic Distance", "Time To Peak", "Bypass" };
-    const char* defaultTexts[] = { "3.0 dB", "100.0 %", "68.0 \xC2\xB0" "F", "65.0 %", "0.0 \xC2\xB0", "-0.0 dB",
+    const char* defaultTexts[] = { "3.0 dB", "100.0 %", "68.0 \u00B0F", "65.0 %", "0.0 \u00B0", "-0.0 dB",
                                    "50.0", "0.0", "10.0 ft", "0:05.00" };
 
     const auto& parameters = plugin->getParameters();

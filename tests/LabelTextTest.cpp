@@ -12,7 +12,7 @@ using namespace movanta::text;
 
 namespace
 {
-const std::string degree = "\xC2\xB0";
+const std::string degree = "\u00B0";
 
 struct UnitCase
 {

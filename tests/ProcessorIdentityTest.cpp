@@ -17,9 +17,9 @@ struct ExpectedParameter
 const ExpectedParameter expectedParameters[] = {
     { "distanceAtt", "Distance Attenuation", "3.0 dB" },
     { "airEq", "EQ Dry/Wet", "100.0 %" },
-    { "temperature", "Temperature", "68.0 \xC2\xB0" "F" },
+    { "temperature", "Temperature", "68.0 \u00B0F" },
     { "humidity", "Humidity", "65.0 %" },
-    { "micRotation", "Mic Rotation", "0.0 \xC2\xB0" },
+    { "micRotation", "Mic Rotation", "0.0 \u00B0" },
     { "gain", "Gain", "-0.0 dB" },
     { "sourceSpeed", "Source Speed", "50.0" },
     { "acceleration", "Acceleration", "0.0" },

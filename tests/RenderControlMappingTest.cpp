@@ -106,7 +106,7 @@ TEST (RenderControlMapping, UnitSpellingsOfOneValueSelectTheSameRawValue)
                            { "--units", "metric", "--speed", "120.7008" } } },
         { "micDistance", { { "--mic-distance", "65.6168" }, { "--mic-distance", "65.6168ft" }, { "--mic-distance", "20m" },
                            { "--units", "metric", "--mic-distance", "20" } } },
-        { "temperature", { { "--temperature", "50" }, { "--temperature", "50F" }, { "--temperature", "10 \xC2\xB0" "C" },
+        { "temperature", { { "--temperature", "50" }, { "--temperature", "50F" }, { "--temperature", "10 \u00B0C" },
                            { "--units", "metric", "--temperature", "10" } } },
         { "timeToPeak", { { "--time-to-peak", "12.5" }, { "--time-to-peak", "12.5 s" }, { "--time-to-peak", "0:12.50" } } },
     };

@@ -223,7 +223,7 @@ TEST_F (RenderFiles, WritesWavAndFlacThatSoxReadsWithoutWarningAndThatRecordTheP
 
         const auto comment = commentOf (file);
         for (const char* setting : { "speed 60.0 mph", "closest distance 10.0 ft", "time to peak 0.50 s", "microphone Omni",
-                                     "mode Loop x2", "temperature 68.0 \xC2\xB0" "F", "gain " })
+                                     "mode Loop x2", "temperature 68.0 \u00B0F", "gain " })
             EXPECT_NE (comment.find (setting), std::string::npos) << setting << " is missing from: " << comment;
     }
 

@@ -236,7 +236,7 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         { { "--input", path ("folder.wav"), "-o", out }, "is a folder" },
         { { "--source", "sine", "--sped", "60", "-o", out }, "unknown option --sped" },
         { { "--source", "sine", "--speed", "600mph", "-o", out }, "--speed: 600 mph is outside 0.0 to 500.0 mph" },
-        { { "--source", "sine", "--temperature", "60C", "-o", out }, "--temperature: 60 \xC2\xB0" "C is outside -30.0 to 50.0 \xC2\xB0" "C" },
+        { { "--source", "sine", "--temperature", "60C", "-o", out }, "--temperature: 60 \u00B0C is outside -30.0 to 50.0 \u00B0C" },
         { { "--source", "sine", "--gain", "30", "-o", out }, "--gain: 30 dB is outside -inf, or -119.0 to 20.0 dB" },
         { { "--source", "sine", "--humidity", "wet", "-o", out }, "--humidity: 'wet' is not a number" },
         { { "--source", "sine", "--mic-distance", "10yd", "-o", out }, "--mic-distance: unknown unit 'yd'" },

@@ -30,9 +30,9 @@ std::string hostMicDistanceText (float raw) { return micDistanceText (raw, 0); }
 const std::array<ParameterTexts, 10> parameterTable { {
     { "distanceAtt", distanceAttText, 0.408248f, "3.0 dB", "1.1 dB", "0.0 dB", "18.0 dB" },
     { "airEq", percentText, 1.0f, "100.0 %", "25.0 %", "0.0 %", "100.0 %" },
-    { "temperature", temperatureText, 0.625f, "68.0 \xC2\xB0" "F", "14.0 \xC2\xB0" "F", "-22.0 \xC2\xB0" "F", "122.0 \xC2\xB0" "F" },
+    { "temperature", temperatureText, 0.625f, "68.0 \u00B0F", "14.0 \u00B0F", "-22.0 \u00B0F", "122.0 \u00B0F" },
     { "humidity", percentText, 0.65f, "65.0 %", "25.0 %", "0.0 %", "100.0 %" },
-    { "micRotation", micRotationText, 0.5f, "0.0 \xC2\xB0", "-90.0 \xC2\xB0", "-180.0 \xC2\xB0", "180.0 \xC2\xB0" },
+    { "micRotation", micRotationText, 0.5f, "0.0 \u00B0", "-90.0 \u00B0", "-180.0 \u00B0", "180.0 \u00B0" },
     { "gain", gainText, 0.562341f, "-0.0 dB", "-28.2 dB", "-inf dB", "20.0 dB" },
     { "sourceSpeed", sourceSpeedText, 0.46415f, "50.0", "7.8", "0.0", "500.0" },
     { "acceleration", accelerationText, 0.5f, "0.0", "-5.0", "-10.0", "10.0" },

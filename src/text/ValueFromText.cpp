@@ -129,7 +129,7 @@ std::optional<float> temperatureFromText (const std::string& text)
     const auto number = leadingNumber (text);
     if (! number)
         return std::nullopt;
-    const bool celsius = spelledAs (number->rest, { "c", "\xC2\xB0" "c", "degc", "celsius" });
+    const bool celsius = spelledAs (number->rest, { "c", "\u00B0c", "degc", "celsius" });
     const double value = shownValue (number->value);
     return clampUnit (temperatureRawFromFahrenheit (celsius ? fahrenheitFromCelsius (value) : value));
 }

@@ -9,7 +9,7 @@
 // precision in the order the product has always used, so a text never changes between versions.
 namespace movanta::text
 {
-inline constexpr const char* degreeSign = "\xC2\xB0"; // UTF-8 U+00B0
+inline constexpr const char* degreeSign = "\u00B0"; // UTF-8 U+00B0
 
 std::string distanceAttText (float rawValue); // "3.0 dB"
 std::string percentText (float rawValue);     // "65.0 %"  (airEq, humidity)

@@ -24,6 +24,8 @@ using text::timeToPeakRawFromSeconds;
 
 const std::vector<ControlOption>& controlOptions()
 {
+    // The tables keep one option to a few lines, laid out by hand so that their columns read.
+    // clang-format off
     static const std::vector<ControlOption> options {
         { "speed", "sourceSpeed", 0.46415f, "50.0 mph", "source speed at the start of the pass",
           "mph", { "mph" }, "km/h", { "km/h", "kmh", "kph" }, mphFromKmh, kmhFromMph,
@@ -37,8 +39,8 @@ const std::vector<ControlOption>& controlOptions()
         { "air-eq", "airEq", 1.0f, "100.0 %", "how much of the air-absorption filtering is heard",
           "%", { "%" }, nullptr, {}, nullptr, nullptr,
           0.0, 100.0, 1, percentRawFromPercent },
-        { "temperature", "temperature", 0.625f, "68.0 \xC2\xB0" "F", "air temperature (shapes the air absorption only)",
-          "\xC2\xB0" "F", { "F", "\xC2\xB0" "F", "degF" }, "\xC2\xB0" "C", { "C", "\xC2\xB0" "C", "degC" },
+        { "temperature", "temperature", 0.625f, "68.0 \u00B0F", "air temperature (shapes the air absorption only)",
+          "\u00B0F", { "F", "\u00B0F", "degF" }, "\u00B0C", { "C", "\u00B0C", "degC" },
           fahrenheitFromCelsius, celsiusFromFahrenheit,
           -22.0, 122.0, 1, temperatureRawFromFahrenheit },
         { "humidity", "humidity", 0.65f, "65.0 %", "relative humidity (shapes the air absorption only)",
@@ -47,8 +49,8 @@ const std::vector<ControlOption>& controlOptions()
         { "mic-distance", "micDistance", 0.256809f, "10.0 ft", "closest distance between the source's line and the microphone",
           "ft", { "ft", "feet" }, "m", { "m" }, feetFromMetres, metresFromFeet,
           3.3, 400.0, 1, micDistanceRawFromFeet },
-        { "mic-rotation", "micRotation", 0.5f, "0.0 \xC2\xB0", "microphone rotation away from the closest-approach point",
-          "\xC2\xB0", { "\xC2\xB0", "deg" }, nullptr, {}, nullptr, nullptr,
+        { "mic-rotation", "micRotation", 0.5f, "0.0 \u00B0", "microphone rotation away from the closest-approach point",
+          "\u00B0", { "\u00B0", "deg" }, nullptr, {}, nullptr, nullptr,
           -180.0, 180.0, 1, micRotationRawFromDegrees },
         { "time-to-peak", "timeToPeak", 0.125f, "5.00 s", "time from the start of the pass to the closest approach; also m:ss.ss",
           "s", { "s" }, nullptr, {}, nullptr, nullptr,
@@ -57,11 +59,13 @@ const std::vector<ControlOption>& controlOptions()
           "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
           -119.0, 20.0, 1, gainRawFromDb },
     };
+    // clang-format on
     return options;
 }
 
 const std::vector<NumberOption>& numberOptions()
 {
+    // clang-format off
     static const std::vector<NumberOption> options {
         { "frequency", "HZ", "Hz", 1.0, 20000.0, false, "440 Hz for sine, 80 Hz for buzz", "tone of the sine, or the buzz's fundamental; below half the sample rate" },
         { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass)", "length of the built-in source" },
@@ -73,14 +77,16 @@ const std::vector<NumberOption>& numberOptions()
         { "snapshot-at", "S", "s", 0.0, 86400.0, false, "when the source passes the closest point", "moment of the pass the editor snapshot shows, in seconds from the start of the output" },
         { "jobs", "N", "", 1.0, 256.0, true, "the number of cores", "files rendered at once, each through its own processor" },
     };
+    // clang-format on
     return options;
 }
 
 const std::vector<ChoiceOption>& choiceOptions()
 {
+    // clang-format off
     static const std::vector<ChoiceOption> options {
         { "source", { { "sine" }, { "buzz" }, { "noise" } }, "", "built-in source instead of --input: a sine, an engine-like harmonic buzz, or white noise; one of the two is required" },
-        { "units", { { "imperial", "mph / ft / F" }, { "metric", "km/h / m / C" } }, "imperial", "unit of bare numbers (mph, ft, \xC2\xB0" "F or km/h, m, \xC2\xB0" "C) and of the editor snapshot" },
+        { "units", { { "imperial", "mph / ft / F" }, { "metric", "km/h / m / C" } }, "imperial", "unit of bare numbers (mph, ft, \u00B0F or km/h, m, \u00B0C) and of the editor snapshot" },
         { "direction", { { "left-to-right", "Left -> Right" }, { "right-to-left", "Left <- Right" } }, "left-to-right", "direction of travel" },
         { "mic", { { "omni", "Omni" }, { "cardioid", "Cardioid" }, { "figure-8", "Figure-8" }, { "xy", "Stereo (XY)" },
                    { "mid-side", "Mid-Side" }, { "ortf", "Stereo (ORTF)" }, { "ab", "Stereo (AB 1 ft)" },
@@ -92,11 +98,13 @@ const std::vector<ChoiceOption>& choiceOptions()
         { "bits", { { "24" }, { "32" } }, "24", "output sample format: 24-bit integer or 32-bit float (float in WAV only)" },
         { "format", { { "wav" }, { "flac" } }, "wav", "file format of the outputs (a single --output takes its format from its name)" },
     };
+    // clang-format on
     return options;
 }
 
 const std::vector<PathOption>& pathOptions()
 {
+    // clang-format off
     static const std::vector<PathOption> options {
         { "input", 'i', "FILE|FOLDER", "audio file the source emits (WAV, AIFF, FLAC, Ogg, Opus, MP3, W64, RF64, CAF;"
                                          " all its channels are summed as in the plug-in); repeat it, or give a folder, for a batch" },
@@ -105,6 +113,7 @@ const std::vector<PathOption>& pathOptions()
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
         { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
     };
+    // clang-format on
     return options;
 }
 
