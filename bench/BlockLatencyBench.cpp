@@ -88,8 +88,9 @@ struct Summary
 Summary summarise (std::vector<double> micros)
 {
     std::sort (micros.begin(), micros.end());
-    const auto at = [&] (double quantile)
-    { return micros[static_cast<size_t> (quantile * static_cast<double> (micros.size() - 1))]; };
+    const auto at = [&] (double quantile) {
+        return micros[static_cast<size_t> (quantile * static_cast<double> (micros.size() - 1))];
+    };
     return { at (0.5), at (0.99), micros.back() };
 }
 
@@ -108,7 +109,8 @@ public:
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, silent ? 0.0f : 0.3f * std::sin (0.05f * static_cast<float> (sampleIndex + i)));
+                buffer.setSample (ch, i,
+                                  silent ? 0.0f : 0.3f * std::sin (0.05f * static_cast<float> (sampleIndex + i)));
 
         audioPriority.raise();
         const auto start = std::chrono::steady_clock::now();
@@ -209,12 +211,14 @@ void measureRate (double rate)
         ordinary.push_back (timer.processCold());
     printRow ("ordinary", summarise (ordinary), budgetMicros);
 
-    printRow ("speed change", summarise (timeRestarts (timer, [&] (int r) {
-                  timer.setRaw ("sourceSpeed", r % 2 == 0 ? 0.5f : 0.46415f);
-              })), budgetMicros);
+    printRow (
+        "speed change",
+        summarise (timeRestarts (timer, [&] (int r) { timer.setRaw ("sourceSpeed", r % 2 == 0 ? 0.5f : 0.46415f); })),
+        budgetMicros);
     printRow ("Reset", summarise (timeRestarts (timer, [&] (int) { timer.processor.resetRequested = true; })),
               budgetMicros);
-    printRow ("mode switch", summarise (timeRestarts (timer, [&] (int r) { timer.processor.guiTimeMode = (r + 2) % 3; })),
+    printRow ("mode switch",
+              summarise (timeRestarts (timer, [&] (int r) { timer.processor.guiTimeMode = (r + 2) % 3; })),
               budgetMicros);
     printRow ("Signal re-arm", summarise (timeSignalRearms (rate)), budgetMicros);
 }

@@ -48,8 +48,8 @@ void runPass (benchmark::State& state, const PassSetup& setup)
 
     const auto samples = static_cast<double> (state.iterations()) * blockSize;
     state.SetItemsProcessed (static_cast<int64_t> (samples));
-    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9, benchmark::Counter::kIsRate
-                                                                              | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
 }
 

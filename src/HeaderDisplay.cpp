@@ -18,10 +18,7 @@ using movanta::ui::font;
 
 namespace
 {
-juce::String compactFeet (float feet)
-{
-    return toJuce (movanta::text::compactFeetText (feet));
-}
+juce::String compactFeet (float feet) { return toJuce (movanta::text::compactFeetText (feet)); }
 
 struct MotionRowInputs
 {
@@ -44,7 +41,8 @@ void drawMotionRow (juce::Graphics& g, const movanta::ui::MotionRow& row, const 
     for (const int tickX : { x0, x0 + tw / 4, x0 + tw / 2, x0 + (3 * tw) / 4, x0 + tw })
         g.drawVerticalLine (tickX, static_cast<float> (cy - 7), static_cast<float> (cy + 7));
 
-    const float dotX = static_cast<float> (x0) + motionProgress (in.motionTime, in.timeToPeak) * static_cast<float> (tw);
+    const float dotX = static_cast<float> (x0)
+                       + motionProgress (in.motionTime, in.timeToPeak) * static_cast<float> (tw);
     g.setColour (blue);
     g.fillEllipse (dotX - 6.0f, static_cast<float> (cy) - 6.0f, 12.0f, 12.0f);
 
@@ -123,8 +121,7 @@ void drawMotionRow (juce::Graphics& g, const movanta::ui::MotionRow& row, const 
 
     const float curveTop = static_cast<float> (y0 + 10);
     const float curveDrop = static_cast<float> (m - 24);
-    const auto eqCurve = [&] (float factor)
-    {
+    const auto eqCurve = [&] (float factor) {
         juce::Path curve;
         curve.startNewSubPath (static_cast<float> (qx), curveTop);
         for (int i = 1; i <= 95; ++i)
@@ -156,8 +153,7 @@ void MovantaAudioProcessorEditor::drawVuMeters (juce::Graphics& g, juce::Rectang
     g.drawText ("In", bars.inLabel, juce::Justification::centred, true);
     g.drawText ("Out", bars.outLabel, juce::Justification::centred, true);
 
-    const auto drawBar = [&g] (juce::Rectangle<int> bar, float level, juce::Colour colour)
-    {
+    const auto drawBar = [&g] (juce::Rectangle<int> bar, float level, juce::Colour colour) {
         g.setColour (juce::Colour (0xFF0D1113));
         g.fillRoundedRectangle (bar.toFloat(), 2.0f);
 
@@ -192,7 +188,12 @@ void MovantaAudioProcessorEditor::drawHeader (juce::Graphics& g, juce::Rectangle
     drawVuMeters (g, columns.meterColumn);
 
     // Readouts: always mph and feet, whatever the knobs' unit system.
-    const struct { const char* label; juce::String value; juce::Colour colour; } readouts[] = {
+    const struct
+    {
+        const char* label;
+        juce::String value;
+        juce::Colour colour;
+    } readouts[] = {
         { "Pre Delay:", toJuce (text::preDelayText (s.readoutStartDelay)), cyan },
         { "Speed:", toJuce (text::speedMphText (s.readoutSpeedMph)), green },
         { "Motion:", s.readoutDirectionFlipped == 0 ? "Left -> Right" : "Left <- Right", paper },
@@ -210,10 +211,12 @@ void MovantaAudioProcessorEditor::drawHeader (juce::Graphics& g, juce::Rectangle
         const float rowY = static_cast<float> (rows[i].getY());
         const float rowHeight = static_cast<float> (rows[i].getHeight());
         g.setColour (withAlphaByte (paper, 0x8F));
-        g.drawText (readouts[i].label, juce::Rectangle<float> (static_cast<float> (readoutX + 4), rowY, 82.0f, rowHeight),
+        g.drawText (readouts[i].label,
+                    juce::Rectangle<float> (static_cast<float> (readoutX + 4), rowY, 82.0f, rowHeight),
                     juce::Justification::left, true);
         g.setColour (withAlphaByte (readouts[i].colour, 0xEB));
-        g.drawText (readouts[i].value, juce::Rectangle<float> (static_cast<float> (readoutX + 88), rowY, valueWidth, rowHeight),
+        g.drawText (readouts[i].value,
+                    juce::Rectangle<float> (static_cast<float> (readoutX + 88), rowY, valueWidth, rowHeight),
                     juce::Justification::left, true);
     }
 
@@ -235,17 +238,19 @@ void MovantaAudioProcessorEditor::drawHeader (juce::Graphics& g, juce::Rectangle
     g.drawSingleLineText ("MOVANTA", x + 98, y + 80, juce::Justification::left);
     g.setFont (font (12.0f));
     g.setColour (withAlphaByte (paper, 0x94));
-    g.drawText ("Time-of-flight motion", juce::Rectangle<int> (x + 102, y + 100, 132, 18), juce::Justification::left, true);
+    g.drawText ("Time-of-flight motion", juce::Rectangle<int> (x + 102, y + 100, 132, 18), juce::Justification::left,
+                true);
 
     // Clock and status.
     const int cx = columns.clockCentreX;
     g.setFont (font (30.0f));
     g.setColour (paper);
-    g.drawText (MovantaAudioProcessor::formatTimecode (s.readoutMotionTime), juce::Rectangle<int> (cx - 95, y + 30, 190, 36),
-                juce::Justification::centred, true);
+    g.drawText (MovantaAudioProcessor::formatTimecode (s.readoutMotionTime),
+                juce::Rectangle<int> (cx - 95, y + 30, 190, 36), juce::Justification::centred, true);
 
-    const char* status = s.readoutMotionState == 0 ? "Waiting for signal"
-                       : s.readoutDirectionFlipped == 0 ? ">> Moving >>" : "<< Moving <<";
+    const char* status = s.readoutMotionState == 0        ? "Waiting for signal"
+                         : s.readoutDirectionFlipped == 0 ? ">> Moving >>"
+                                                          : "<< Moving <<";
     g.setFont (font (12.0f, juce::Font::bold));
     g.setColour (withAlphaByte (paper, 0xC7));
     g.drawText (status, juce::Rectangle<int> (cx - 92, y + 62, 184, 18), juce::Justification::centred, true);

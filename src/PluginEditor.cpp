@@ -115,8 +115,7 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
     }
 
     resetButton.onClick = [this] { processorRef.resetRequested.store (true); };
-    nowButton.onClick = [this]
-    {
+    nowButton.onClick = [this] {
         processorRef.guiTimeMode.store (2);
         updateModeButtons();
 
@@ -131,8 +130,7 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
         }
         processorRef.resetRequested.store (true);
     };
-    ttpUnitButton.onClick = [this]
-    {
+    ttpUnitButton.onClick = [this] {
         // A true modulo, so that even a damaged negative setting steps back into the three forms.
         processorRef.guiTtpUnit.store (((processorRef.guiTtpUnit.load() + 1) % 3 + 3) % 3);
         updateValueLabels();
@@ -144,17 +142,17 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
 
     updateSelectors();
 
-    unitsBox.onChange = [this]
-    {
+    unitsBox.onChange = [this] {
         processorRef.guiUnits.store (unitsBox.getSelectedItemIndex());
         updateValueLabels();
     };
-    directionBox.onChange = [this] { processorRef.guiDirectionFlipped.store (directionBox.getSelectedItemIndex() == 1); };
+    directionBox.onChange = [this] {
+        processorRef.guiDirectionFlipped.store (directionBox.getSelectedItemIndex() == 1);
+    };
     micTypeBox.onChange = [this] { processorRef.guiMicType.store (micTypeBox.getSelectedItemIndex()); };
 
     // Clicking the active mode again still restarts the pass: the reset is requested every time.
-    const auto selectMode = [this] (int mode)
-    {
+    const auto selectMode = [this] (int mode) {
         processorRef.guiTimeMode.store (mode);
         processorRef.resetRequested.store (true);
         updateModeButtons();
@@ -245,7 +243,12 @@ void MovantaAudioProcessorEditor::updateModeButtons()
 {
     // Re-applied on every tick, so the buttons follow a mode changed from outside (a restored state).
     const int mode = processorRef.guiTimeMode.load();
-    const struct { juce::TextButton& button; int mode; juce::Colour accent; } modeButtons[] = {
+    const struct
+    {
+        juce::TextButton& button;
+        int mode;
+        juce::Colour accent;
+    } modeButtons[] = {
         { signalButton, 0, green },
         { loopButton, 1, red },
         { timecodeButton, 2, red },
@@ -276,7 +279,9 @@ void MovantaAudioProcessorEditor::updateValueLabels()
     const int unitsIndex = unitsBox.getSelectedItemIndex();
     const bool metric = unitsIndex == 1;
     const auto value = [] (const juce::Slider& slider) { return static_cast<float> (slider.getValue()); };
-    const auto show = [] (juce::Label& label, const juce::String& text) { label.setText (text, juce::dontSendNotification); };
+    const auto show = [] (juce::Label& label, const juce::String& text) {
+        label.setText (text, juce::dontSendNotification);
+    };
 
     show (sourceSpeedValue, toJuce (speedLabelText (value (sourceSpeedSlider), metric)));
     show (accelerationValue, toJuce (accelerationText (value (accelerationSlider))));
@@ -314,7 +319,8 @@ void MovantaAudioProcessorEditor::paint (juce::Graphics& g)
 
     const auto panels = movanta::ui::panelBounds (width, height);
     const char* const titles[] = { "SOUND SOURCE", "ENVIRONMENT", "MICROPHONE", "TIME & GAIN" };
-    const char* const largeCaptions[] = { "Source\nSpeed", "Distance\nAttenuation", "Microphone\nDistance", "Time to\nPeak" };
+    const char* const largeCaptions[] = { "Source\nSpeed", "Distance\nAttenuation", "Microphone\nDistance",
+                                          "Time to\nPeak" };
     for (size_t i = 0; i < panels.size(); ++i)
     {
         g.setColour (doctorPanel);
@@ -330,7 +336,12 @@ void MovantaAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (softInk);
     g.setFont (font (12.0f));
-    const struct { size_t area; const char* text; juce::Justification justification; } smallCaptions[] = {
+    const struct
+    {
+        size_t area;
+        const char* text;
+        juce::Justification justification;
+    } smallCaptions[] = {
         { 0, "Acceleration", juce::Justification::centredLeft },
         { 1, "Air EQ", juce::Justification::centredLeft },
         { 4, "Mic Rotation", juce::Justification::centredLeft },
@@ -356,15 +367,16 @@ void MovantaAudioProcessorEditor::paint (juce::Graphics& g)
     }
 }
 
-void MovantaAudioProcessorEditor::drawVerticalTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)
+void MovantaAudioProcessorEditor::drawVerticalTitle (juce::Graphics& g, juce::Rectangle<int> area,
+                                                     const juce::String& text)
 {
     const juce::Graphics::ScopedSaveState saved (g);
     const int cx = area.getX() + 18;
     const int cy = area.getY() + area.getHeight() / 2;
 
     // A quarter turn anticlockwise: the title reads from bottom to top along the panel's left edge.
-    g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi,
-                                                     static_cast<float> (cx), static_cast<float> (cy)));
+    g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, static_cast<float> (cx),
+                                                     static_cast<float> (cy)));
     g.setColour (softInk);
     g.setFont (font (15.0f, juce::Font::bold));
     g.drawText (text,

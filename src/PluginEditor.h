@@ -53,15 +53,15 @@ public:
     MovantaLookAndFeel lookAndFeel;
 
     juce::Slider sourceSpeedSlider, accelerationSlider, distanceAttSlider, airEqSlider, temperatureSlider,
-                 humiditySlider, micDistanceSlider, micRotationSlider, timeToPeakSlider, gainSlider;
+        humiditySlider, micDistanceSlider, micRotationSlider, timeToPeakSlider, gainSlider;
 
     juce::ComboBox unitsBox, directionBox, micTypeBox;
 
     juce::TextButton signalButton { "Signal" }, loopButton { "Loop" }, timecodeButton { "Timecode" },
-                     resetButton { "Reset" }, nowButton { "Now" }, ttpUnitButton { ">" };
+        resetButton { "Reset" }, nowButton { "Now" }, ttpUnitButton { ">" };
 
     juce::Label sourceSpeedValue, accelerationValue, distanceAttValue, airEqValue, temperatureValue, humidityValue,
-                micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
+        micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
 
     // Declared after the sliders so that they are destroyed first and never outlive their slider.
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 10> sliderAttachments;

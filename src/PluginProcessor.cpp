@@ -37,14 +37,12 @@ std::unique_ptr<juce::AudioParameterFloat> makeUnitParameter (const char* id, co
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
         juce::AudioParameterFloatAttributes()
             .withStringFromValueFunction ([text] (float raw, int) { return toJuce (text (raw)); })
-            .withValueFromStringFunction ([value, defaultValue] (const juce::String& typed)
-                                          { return value (typed.toStdString()).value_or (defaultValue); }));
+            .withValueFromStringFunction ([value, defaultValue] (const juce::String& typed) {
+                return value (typed.toStdString()).value_or (defaultValue);
+            }));
 }
 
-std::string micDistanceHostText (float rawValue)
-{
-    return movanta::text::micDistanceText (rawValue, 0);
-}
+std::string micDistanceHostText (float rawValue) { return movanta::text::micDistanceText (rawValue, 0); }
 
 // The delay ring holds this much of the input: no sound is in flight for longer.
 constexpr double longestFlightSeconds = 30.0;
@@ -95,7 +93,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::creat
     using namespace movanta::text;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeUnitParameter ("distanceAtt", "Distance Attenuation", 0.408248f, distanceAttText, distanceAttFromText));
+    layout.add (
+        makeUnitParameter ("distanceAtt", "Distance Attenuation", 0.408248f, distanceAttText, distanceAttFromText));
     layout.add (makeUnitParameter ("airEq", "EQ Dry/Wet", 1.0f, percentText, percentFromText));
     layout.add (makeUnitParameter ("temperature", "Temperature", 0.625f, temperatureText, temperatureFromText));
     layout.add (makeUnitParameter ("humidity", "Humidity", 0.65f, percentText, percentFromText));
@@ -159,10 +158,7 @@ juce::AudioProcessorParameter* MovantaAudioProcessor::getBypassParameter() const
     return apvts.getParameter ("bypass");
 }
 
-juce::AudioProcessorEditor* MovantaAudioProcessor::createEditor()
-{
-    return new MovantaAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* MovantaAudioProcessor::createEditor() { return new MovantaAudioProcessorEditor (*this); }
 
 bool MovantaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -643,7 +639,4 @@ double MovantaAudioProcessor::smoothedAttenuationDb (double frequencyHz, double 
     return movanta::dsp::smoothedAttenuationDb (frequencyHz, pathMetres, temperatureCelsius, humidityPercent);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MovantaAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new MovantaAudioProcessor(); }

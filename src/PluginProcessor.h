@@ -57,8 +57,8 @@ public:
     void applyMicDistance();
     void buildAbsorptionInto (std::array<Biquad, 32>& bank, int& sectionCount, double pathMetres,
                               double temperatureCelsius, double humidityPercent, double airEqMix);
-    static double smoothedAttenuationDb (double frequencyHz, double pathMetres,
-                                         double temperatureCelsius, double humidityPercent);
+    static double smoothedAttenuationDb (double frequencyHz, double pathMetres, double temperatureCelsius,
+                                         double humidityPercent);
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -177,8 +177,8 @@ private:
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
-    void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block,
-                           float& left, float& right);
+    void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,
+                           float& right);
     int inputChannelCount (const juce::AudioBuffer<float>& buffer) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessor)

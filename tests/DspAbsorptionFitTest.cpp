@@ -64,8 +64,12 @@ TEST_F (Fit, ReachesTheTargetAtEveryUncappedGridPoint)
     // interval's gain can move leave a residue that grows where the loss is steep; the bound
     // follows it (1.5 dB plus a fifth of the target). On average the passes must do much better
     // than the plain steps between targets (1.1 to 1.5 dB over this table).
-    struct Air { double celsius, humidity; };
-    const Air weather[] = { { 20.0, 50.0 }, { -10.0, 20.0 }, { 0.0, 80.0 }, { 35.0, 65.0 }, { 50.0, 5.0 }, { -30.0, 100.0 } };
+    struct Air
+    {
+        double celsius, humidity;
+    };
+    const Air weather[] = { { 20.0, 50.0 }, { -10.0, 20.0 }, { 0.0, 80.0 },
+                            { 35.0, 65.0 }, { 50.0, 5.0 },   { -30.0, 100.0 } };
     // 22.05 kHz keeps only the grid below 0.45 x its rate; what it fits must be fitted as well as at 48 kHz.
     for (const double sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
     {
@@ -95,7 +99,10 @@ TEST_F (Fit, FlatMixAndShortPathsGiveNoSection)
 {
     // A flat mix, a path too short for any step to reach 0.5 dB, and inputs that are not numbers
     // (which must not reach an integer section count) all leave a pass-through bank.
-    struct Case { double metres, mix; };
+    struct Case
+    {
+        double metres, mix;
+    };
     const double notANumber = std::numeric_limits<double>::quiet_NaN();
     for (const Case c : { Case { 500.0, 0.0 }, Case { 500.0, -0.2 }, Case { 1.0, 1.0 }, Case { 0.0, 1.0 },
                           Case { notANumber, 1.0 }, Case { 500.0, notANumber } })
@@ -117,10 +124,14 @@ TEST_F (Fit, FirstShelvesOfAGrowingPathSitAtTheTopOfTheBand)
 
 TEST (ShelfBank, StepsAbove18DbAreSplitIntoEqualShelvesAtOneCorner)
 {
-    struct Case { double stepDb; int sections; };
+    struct Case
+    {
+        double stepDb;
+        int sections;
+    };
     const double sampleRate = 48000.0;
-    for (const Case c : { Case { 0.4, 0 }, Case { -0.5, 1 }, Case { -18.0, 1 }, Case { -18.5, 2 },
-                          Case { -40.0, 3 }, Case { -72.0, 4 }, Case { 25.0, 2 } })
+    for (const Case c : { Case { 0.4, 0 }, Case { -0.5, 1 }, Case { -18.0, 1 }, Case { -18.5, 2 }, Case { -40.0, 3 },
+                          Case { -72.0, 4 }, Case { 25.0, 2 } })
     {
         AbsorptionBank bank {};
         const int placed = designShelfBank (bank, { 1000.0, 4000.0 }, { c.stepDb, 0.0 }, sampleRate);
@@ -225,14 +236,18 @@ TEST_F (Fit, LongPathsRefineTheGridWithoutGrowingTheLists)
 
 TEST_F (Fit, EqualsThePlainAlgorithmBitForBitFrom44kHzUp)
 {
-    struct Air { double celsius, humidity; };
+    struct Air
+    {
+        double celsius, humidity;
+    };
     for (const double sampleRate : { 44100.0, 48000.0, 88200.0, 192000.0 })
         for (const Air air : { Air { 20.0, 50.0 }, Air { -30.0, 0.0 }, Air { 50.0, 100.0 }, Air { 5.0, 12.5 } })
             for (const double metres : { 1.0, 4.0, 25.0, 180.0, 1500.0, 9900.0 })
                 for (const double mix : { 0.0, 0.35, 1.0 })
                 {
                     fit (metres, air.celsius, air.humidity, mix, sampleRate);
-                    const auto expected = movanta::reference::fitBank (metres, air.celsius, air.humidity, mix, sampleRate);
+                    const auto expected = movanta::reference::fitBank (metres, air.celsius, air.humidity, mix,
+                                                                       sampleRate);
                     ASSERT_EQ (sections, expected.sections);
                     for (std::size_t s = 0; s < bank.size(); ++s)
                     {

@@ -17,10 +17,7 @@ namespace
 {
 // Octave bands 63 Hz .. 8 kHz at their exact mid-band frequencies 1000 x 10^(3k/10), as the
 // standard's tables are computed.
-double exactMidbandHz (int octaveFrom1k)
-{
-    return 1000.0 * std::pow (10.0, 3.0 * octaveFrom1k / 10.0);
-}
+double exactMidbandHz (int octaveFrom1k) { return 1000.0 * std::pow (10.0, 3.0 * octaveFrom1k / 10.0); }
 } // namespace
 
 TEST (AirAbsorption, CoefficientMatchesPublishedTableWithinItsRounding)
@@ -47,8 +44,7 @@ TEST (AirAbsorption, CoefficientMatchesPublishedTableWithinItsRounding)
             const double tableValue = row.dbPerKm[band];
             const double halfLastDigit = tableValue >= 100.0 ? 0.5 : 0.05;
             const double f = exactMidbandHz (band - 4);
-            EXPECT_NEAR (1000.0 * absorptionDbPerMetre (f, row.celsius, row.humidity), tableValue,
-                         halfLastDigit + 1e-9)
+            EXPECT_NEAR (1000.0 * absorptionDbPerMetre (f, row.celsius, row.humidity), tableValue, halfLastDigit + 1e-9)
                 << row.celsius << " °C, " << row.humidity << " %, " << f << " Hz";
         }
 }

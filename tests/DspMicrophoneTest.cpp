@@ -19,7 +19,13 @@ constexpr double degrees = pi / 180.0;
 
 TEST (Microphone, PolarWeightsOfTheCoincidentArrangements)
 {
-    struct Case { const char* what; MicArrangement arrangement; double angleDegrees; double left, right; };
+    struct Case
+    {
+        const char* what;
+        MicArrangement arrangement;
+        double angleDegrees;
+        double left, right;
+    };
     const Case cases[] = {
         { "omni ahead", MicArrangement::omni, 0.0, 1.0, 1.0 },
         { "omni behind", MicArrangement::omni, 180.0, 1.0, 1.0 },
@@ -65,8 +71,9 @@ TEST (Microphone, RotationTurnsTheMicrophone)
     EXPECT_NEAR (std::abs (sourceAngle (0.0, 3.0, rotationRadians (1.0f), false)), pi, 1e-6);
     EXPECT_NEAR (rotationRadians (0.5f), 0.0, 1e-12);
     EXPECT_NEAR (rotationRadians (0.0f), -pi, 1e-6);
-    EXPECT_NEAR (coincidentWeights (MicArrangement::cardioid, sourceAngle (0.0, 3.0, rotationRadians (0.0f), false)).left,
-                 0.0, 1e-12);
+    EXPECT_NEAR (
+        coincidentWeights (MicArrangement::cardioid, sourceAngle (0.0, 3.0, rotationRadians (0.0f), false)).left, 0.0,
+        1e-12);
 }
 
 TEST (Microphone, UnknownAndMultichannelEntriesRenderAsOrtf)

@@ -43,7 +43,10 @@ TEST (MotionLaw, ParameterMappingCoversThePhysicalRanges)
 
 TEST (MotionLaw, EveryPassReachesTheClosestPointAtItsTimeToPeak)
 {
-    struct Case { float speed, acceleration, timeToPeak; };
+    struct Case
+    {
+        float speed, acceleration, timeToPeak;
+    };
     const Case cases[] = {
         { 0.46415f, 0.5f, 0.125f }, // default cruise
         { 1.0f, 1.0f, 1.0f },       // fastest, accelerating, longest
@@ -103,7 +106,7 @@ TEST (MotionLaw, FarthestDistanceOfThePath)
     const MotionConstants steady { 10.0, 0.0, 5.0, 4.0, -50.0 };
     EXPECT_NEAR (farthestDistance (steady, 10.0), std::hypot (50.0, 4.0), 1e-9); // as far after as before
     EXPECT_NEAR (farthestDistance (steady, 12.0), std::hypot (70.0, 4.0), 1e-9);
-    EXPECT_NEAR (farthestDistance (steady, 1.0), std::hypot (50.0, 4.0), 1e-9);  // the start is farther
+    EXPECT_NEAR (farthestDistance (steady, 1.0), std::hypot (50.0, 4.0), 1e-9); // the start is farther
     EXPECT_TRUE (std::isinf (farthestDistance (steady, std::numeric_limits<double>::infinity())));
 
     // Braking at 2 m/s^2 from 10 m/s: at rest after 5 s and 25 m, for ever.

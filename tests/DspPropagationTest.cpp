@@ -66,10 +66,10 @@ TEST (DelayLine, ReadsBehindTheNewestSampleAcrossTheWrap)
 
     EXPECT_EQ (readDelayed (ring.data(), 64, 10, 64, 0.0), 10.0f);
     EXPECT_EQ (readDelayed (ring.data(), 64, 10, 64, 3.0), 7.0f);
-    EXPECT_EQ (readDelayed (ring.data(), 64, 2, 64, 5.0), 61.0f);     // wraps below index 0
+    EXPECT_EQ (readDelayed (ring.data(), 64, 2, 64, 5.0), 61.0f); // wraps below index 0
     EXPECT_FLOAT_EQ (readDelayed (ring.data(), 64, 30, 64, 2.5), 27.5f);
-    EXPECT_EQ (readDelayed (ring.data(), 64, 63, 64, 1000.0), 3.0f);  // held at length - 4
-    EXPECT_EQ (readDelayed (ring.data(), 64, 10, 64, -5.0), 10.0f);   // never ahead of the input
+    EXPECT_EQ (readDelayed (ring.data(), 64, 63, 64, 1000.0), 3.0f); // held at length - 4
+    EXPECT_EQ (readDelayed (ring.data(), 64, 10, 64, -5.0), 10.0f);  // never ahead of the input
 }
 
 // After a restart only the slots written since read as sound: an interpolation that straddles the
@@ -87,13 +87,13 @@ TEST (DelayLine, SlotsOlderThanTheWrittenCountReadAsSilence)
         double expected;
     };
     const Case cases[] = {
-        { 10, 5, 2.0, 8.0 },                                        // all four neighbours written
-        { 10, 5, 3.5, catmullRom (0.0, 6.0, 7.0, 8.0, 0.5) },      // the oldest neighbour is not
-        { 10, 5, 20.0, 0.0 },                                       // nothing of the pass yet
-        { 2, 6, 4.0, 62.0 },                                        // written across the wrap
-        { 2, 7, 5.5, catmullRom (0.0, 60.0, 61.0, 62.0, 0.5) },    // boundary across the wrap
-        { 10, 11, 0.5, catmullRom (8.0, 9.0, 10.0, 0.0, 0.5) },    // the slot after the newest is old
-        { 10, 64, 0.5, catmullRom (8.0, 9.0, 10.0, 11.0, 0.5) },   // a full ring is all sound
+        { 10, 5, 2.0, 8.0 },                                     // all four neighbours written
+        { 10, 5, 3.5, catmullRom (0.0, 6.0, 7.0, 8.0, 0.5) },    // the oldest neighbour is not
+        { 10, 5, 20.0, 0.0 },                                    // nothing of the pass yet
+        { 2, 6, 4.0, 62.0 },                                     // written across the wrap
+        { 2, 7, 5.5, catmullRom (0.0, 60.0, 61.0, 62.0, 0.5) },  // boundary across the wrap
+        { 10, 11, 0.5, catmullRom (8.0, 9.0, 10.0, 0.0, 0.5) },  // the slot after the newest is old
+        { 10, 64, 0.5, catmullRom (8.0, 9.0, 10.0, 11.0, 0.5) }, // a full ring is all sound
     };
     for (const auto& c : cases)
         EXPECT_EQ (readDelayed (ring.data(), 64, c.newest, c.written, c.delay), static_cast<float> (c.expected))

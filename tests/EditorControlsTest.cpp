@@ -34,16 +34,11 @@ struct KnobCase
 };
 
 const KnobCase knobCases[] = {
-    { "sourceSpeed", &Editor::sourceSpeedSlider, "green" },
-    { "acceleration", &Editor::accelerationSlider, "green" },
-    { "distanceAtt", &Editor::distanceAttSlider, "cyan" },
-    { "airEq", &Editor::airEqSlider, "cyan" },
-    { "temperature", &Editor::temperatureSlider, "cyan" },
-    { "humidity", &Editor::humiditySlider, "cyan" },
-    { "micDistance", &Editor::micDistanceSlider, "magenta" },
-    { "micRotation", &Editor::micRotationSlider, "magenta" },
-    { "timeToPeak", &Editor::timeToPeakSlider, "red" },
-    { "gain", &Editor::gainSlider, "red" },
+    { "sourceSpeed", &Editor::sourceSpeedSlider, "green" },   { "acceleration", &Editor::accelerationSlider, "green" },
+    { "distanceAtt", &Editor::distanceAttSlider, "cyan" },    { "airEq", &Editor::airEqSlider, "cyan" },
+    { "temperature", &Editor::temperatureSlider, "cyan" },    { "humidity", &Editor::humiditySlider, "cyan" },
+    { "micDistance", &Editor::micDistanceSlider, "magenta" }, { "micRotation", &Editor::micRotationSlider, "magenta" },
+    { "timeToPeak", &Editor::timeToPeakSlider, "red" },       { "gain", &Editor::gainSlider, "red" },
 };
 } // namespace
 
@@ -84,9 +79,18 @@ TEST (EditorControls, SelectorsOfferTheirItemsAndStartFromTheSettings)
     EXPECT_EQ (editor->unitsBox.getItemText (1), "km/h / m / C");
     EXPECT_EQ (editor->directionBox.getItemText (0), "Left -> Right");
     EXPECT_EQ (editor->directionBox.getItemText (1), "Left <- Right");
-    const char* micTypes[] = { "Omni", "Cardioid", "Figure-8", "Stereo (XY)", "Mid-Side", "Stereo (ORTF)",
-                               "Stereo (AB 1 ft)", "5.1 (ORTF fallback)", "7.1 (ORTF fallback)",
-                               "FOA (ORTF fallback)", "SOA (ORTF fallback)", "TOA (ORTF fallback)" };
+    const char* micTypes[] = { "Omni",
+                               "Cardioid",
+                               "Figure-8",
+                               "Stereo (XY)",
+                               "Mid-Side",
+                               "Stereo (ORTF)",
+                               "Stereo (AB 1 ft)",
+                               "5.1 (ORTF fallback)",
+                               "7.1 (ORTF fallback)",
+                               "FOA (ORTF fallback)",
+                               "SOA (ORTF fallback)",
+                               "TOA (ORTF fallback)" };
     ASSERT_EQ (editor->micTypeBox.getNumItems(), 12);
     for (int i = 0; i < 12; ++i)
     {
@@ -219,10 +223,8 @@ TEST (EditorControls, NowPutsTheClosestApproachAtTheHostPosition)
         float hostSeconds;
         float timeToPeak;
     } cases[] = {
-        { 12.5f, 0.3125f },
-        { 55.0f, 1.0f },   // beyond the 40 s range: the end of it
-        { -3.0f, 0.0f },
-        { 0.0f, 0.0f },
+        { 12.5f, 0.3125f },       { 55.0f, 1.0f }, // beyond the 40 s range: the end of it
+        { -3.0f, 0.0f },          { 0.0f, 0.0f },
         { std::nanf (""), 0.0f }, // a host position that is not a number moves nothing past the start
     };
     for (const auto& c : cases)

@@ -59,7 +59,7 @@ public:
         x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
         if (x11 == nullptr)
             return;
-        const auto openDisplay = function<Display* (*) (const char*)> ("XOpenDisplay");
+        const auto openDisplay = function<Display* (*)(const char*)> ("XOpenDisplay");
         const auto internAtom = function<Atom (*) (Display*, const char*, Bool)> ("XInternAtom");
         if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
             return;
@@ -79,10 +79,12 @@ public:
 
     juce::Image readWindow (void* nativeHandle, int width, int height) const
     {
-        const auto getImage = function<XImage* (*) (Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)> ("XGetImage");
+        const auto getImage =
+            function<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)> ("XGetImage");
         function<int (*) (Display*, Bool)> ("XSync") (display, False);
-        XImage* pixels = getImage (display, static_cast<Drawable> (reinterpret_cast<juce::pointer_sized_uint> (nativeHandle)), 0, 0,
-                                   static_cast<unsigned> (width), static_cast<unsigned> (height), AllPlanes, ZPixmap);
+        XImage* pixels = getImage (
+            display, static_cast<Drawable> (reinterpret_cast<juce::pointer_sized_uint> (nativeHandle)), 0, 0,
+            static_cast<unsigned> (width), static_cast<unsigned> (height), AllPlanes, ZPixmap);
         if (pixels == nullptr)
             return {};
 
@@ -91,8 +93,9 @@ public:
             for (int x = 0; x < width; ++x)
             {
                 const auto rgb = XGetPixel (pixels, x, y);
-                image.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (rgb >> 16), static_cast<juce::uint8> (rgb >> 8),
-                                                      static_cast<juce::uint8> (rgb)));
+                image.setPixelAt (x, y,
+                                  juce::Colour (static_cast<juce::uint8> (rgb >> 16),
+                                                static_cast<juce::uint8> (rgb >> 8), static_cast<juce::uint8> (rgb)));
             }
         XDestroyImage (pixels);
         return image;
@@ -130,19 +133,20 @@ public:
     static inline std::unique_ptr<VirtualDisplayClient> client;
 };
 
-[[maybe_unused]] auto* const virtualDisplayEnvironment = ::testing::AddGlobalTestEnvironment (new VirtualDisplayEnvironment);
+[[maybe_unused]] auto* const virtualDisplayEnvironment = ::testing::AddGlobalTestEnvironment (
+    new VirtualDisplayEnvironment);
 
 // Lets the host's message loop run (and with it the plug-in's timers and painting, which a Linux
 // host drives through its run loop) for a while.
 void runHostLoopFor (int milliseconds)
 {
-   #if JUCE_MODAL_LOOPS_PERMITTED
+#if JUCE_MODAL_LOOPS_PERMITTED
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-   #else
+#else
     // Without modal loops the loop can be stopped only once per process; ctest runs each test alone.
     juce::Timer::callAfterDelay (milliseconds, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
     juce::MessageManager::getInstance()->runDispatchLoop();
-   #endif
+#endif
 }
 } // namespace
 

@@ -22,7 +22,7 @@ struct LayoutRow
     Rect atDefault, atMinimum, atMaximum;
 };
 
-#define CONTROL(member) #member, [] (Editor& e) -> juce::Component* { return &e.member; }, -1
+#define CONTROL(member) #member, [](Editor & e) -> juce::Component* { return &e.member; }, -1
 
 const LayoutRow layoutTable[] = {
     { CONTROL (sourceSpeedSlider), { 75, 248, 112, 112 }, { 78, 248, 93, 93 }, { 107, 248, 150, 150 } },
@@ -116,7 +116,8 @@ TEST (EditorLayout, EveryRectangleAtTheThreeTableSizes)
     {
         editor->setSize (size.width, size.height);
         for (const auto& row : layoutTable)
-            EXPECT_EQ (boundsOf (*editor, row), row.*size.expected) << row.name << " at " << size.width << " x " << size.height;
+            EXPECT_EQ (boundsOf (*editor, row), row.*size.expected)
+                << row.name << " at " << size.width << " x " << size.height;
     }
 }
 
@@ -134,7 +135,8 @@ TEST (EditorLayout, EveryControlInsideTheWindowAtAnyAllowedSize)
                 const auto bounds = boundsOf (*editor, row);
                 EXPECT_GE (bounds.getWidth(), 0) << row.name << " at " << width << " x " << height;
                 EXPECT_GE (bounds.getHeight(), 0) << row.name << " at " << width << " x " << height;
-                EXPECT_TRUE (window.contains (bounds)) << row.name << " " << bounds.toString() << " at " << width << " x " << height;
+                EXPECT_TRUE (window.contains (bounds))
+                    << row.name << " " << bounds.toString() << " at " << width << " x " << height;
             }
         }
     }
@@ -148,36 +150,55 @@ TEST (EditorLayout, LongestValueTextsFitTheirLabelsAtTheSmallestWindow)
 
     // Each setting gives the longest text its label can show; a text that does not fit at the
     // label's smallest squeeze is cut with an ellipsis and the user loses the number or its unit.
-    const auto setRaw = [&p] (const char* id, float value) { p.apvts.getParameter (id)->setValueNotifyingHost (value); };
+    const auto setRaw = [&p] (const char* id, float value) {
+        p.apvts.getParameter (id)->setValueNotifyingHost (value);
+    };
     const struct
     {
         const char* what;
         std::function<void()> setUp;
     } states[] = {
-        { "imperial extremes", [&] {
-              setRaw ("sourceSpeed", 1.0f); setRaw ("acceleration", 0.0f); setRaw ("distanceAtt", 1.0f);
-              setRaw ("airEq", 1.0f); setRaw ("temperature", 0.0f); setRaw ("humidity", 1.0f);
-              setRaw ("micDistance", 1.0f); setRaw ("micRotation", 0.0f); setRaw ("timeToPeak", 0.9f);
+        { "imperial extremes",
+          [&] {
+              setRaw ("sourceSpeed", 1.0f);
+              setRaw ("acceleration", 0.0f);
+              setRaw ("distanceAtt", 1.0f);
+              setRaw ("airEq", 1.0f);
+              setRaw ("temperature", 0.0f);
+              setRaw ("humidity", 1.0f);
+              setRaw ("micDistance", 1.0f);
+              setRaw ("micRotation", 0.0f);
+              setRaw ("timeToPeak", 0.9f);
               setRaw ("gain", 0.0185f);
-              editor->unitsBox.setSelectedId (1, juce::sendNotificationSync); } },
+              editor->unitsBox.setSelectedId (1, juce::sendNotificationSync);
+          } },
         { "metric extremes", [&] { editor->unitsBox.setSelectedId (2, juce::sendNotificationSync); } },
-        { "time to peak in seconds", [&] { p.guiTtpUnit = 1; editor->timerCallback(); } },
-        { "time to peak in feet and frames", [&] { p.guiTtpUnit = 2; editor->timerCallback(); } },
+        { "time to peak in seconds",
+          [&] {
+              p.guiTtpUnit = 1;
+              editor->timerCallback();
+          } },
+        { "time to peak in feet and frames",
+          [&] {
+              p.guiTtpUnit = 2;
+              editor->timerCallback();
+          } },
     };
 
     for (const auto& state : states)
     {
         state.setUp();
-        for (auto* label : { &editor->sourceSpeedValue, &editor->accelerationValue, &editor->distanceAttValue,
-                             &editor->airEqValue, &editor->temperatureValue, &editor->humidityValue,
-                             &editor->micDistanceValue, &editor->micRotationValue, &editor->timeToPeakValue,
-                             &editor->gainValue })
+        for (auto* label :
+             { &editor->sourceSpeedValue, &editor->accelerationValue, &editor->distanceAttValue, &editor->airEqValue,
+               &editor->temperatureValue, &editor->humidityValue, &editor->micDistanceValue, &editor->micRotationValue,
+               &editor->timeToPeakValue, &editor->gainValue })
         {
             const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds());
             const float textWidth = label->getFont().getStringWidthFloat (label->getText());
             // A label without its own squeeze limit uses the framework's default one.
-            const float squeeze = label->getMinimumHorizontalScale() > 0.0f ? label->getMinimumHorizontalScale()
-                                                                             : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+            const float squeeze = label->getMinimumHorizontalScale() > 0.0f
+                                      ? label->getMinimumHorizontalScale()
+                                      : juce::Font::getDefaultMinimumHorizontalScaleFactor();
             EXPECT_LE (textWidth * squeeze, static_cast<float> (textArea.getWidth()))
                 << state.what << ": \"" << label->getText() << "\" in " << textArea.getWidth() << " pixels";
         }

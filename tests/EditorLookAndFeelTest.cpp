@@ -48,8 +48,9 @@ TEST (EditorLookAndFeel, KnobAccentFollowsItsExactRole)
         const char* role;
         juce::Colour accent;
     } cases[] = {
-        { "green", palette::green }, { "cyan", palette::cyan }, { "magenta", palette::magenta }, { "red", palette::red },
-        { "", palette::blue },       { "Green", palette::blue }, { "RED", palette::blue },        { "purple", palette::blue },
+        { "green", palette::green }, { "cyan", palette::cyan },   { "magenta", palette::magenta },
+        { "red", palette::red },     { "", palette::blue },       { "Green", palette::blue },
+        { "RED", palette::blue },    { "purple", palette::blue },
     };
     for (const auto& c : cases)
     {
@@ -78,7 +79,8 @@ TEST (EditorLookAndFeel, ScaleLightsTheTicksUpToThePosition)
             const int x = static_cast<int> (point.x), y = static_cast<int> (point.y);
             const auto& reference = tick.lit ? allLit : allDark;
             EXPECT_EQ (image.getPixelAt (x, y), reference.getPixelAt (x, y)) << "tick " << i << " at " << position;
-            EXPECT_NE (allLit.getPixelAt (x, y), allDark.getPixelAt (x, y)) << "tick " << i << " is not where it is sampled";
+            EXPECT_NE (allLit.getPixelAt (x, y), allDark.getPixelAt (x, y))
+                << "tick " << i << " is not where it is sampled";
         }
     }
 }
@@ -103,7 +105,9 @@ TEST (EditorLookAndFeel, ComboBoxDimsInsideADisabledParent)
     box.setBounds (0, 0, 134, 25);
     box.setComponentID ("magenta");
 
-    const auto fillAlpha = [&box] { return box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f).getPixelAt (4, 12).getAlpha(); };
+    const auto fillAlpha = [&box] {
+        return box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f).getPixelAt (4, 12).getAlpha();
+    };
     EXPECT_NEAR (fillAlpha(), 0xEB, 1);
     parent.setEnabled (false);
     EXPECT_TRUE (box.isEnabled() == false);
@@ -121,20 +125,26 @@ TEST (EditorLookAndFeel, PopupMenuItemsAndBackground)
     {
         juce::Graphics g (image);
         lookAndFeel.drawPopupMenuBackground (g, 200, 120);
-        lookAndFeel.drawPopupMenuItem (g, { 0, 6, 200, 24 }, false, true, true, true, false, "Stereo (ORTF)", "Ctrl+O", nullptr, nullptr);
-        lookAndFeel.drawPopupMenuItem (g, { 0, 30, 200, 24 }, false, true, false, false, true, "Omni", {}, nullptr, nullptr);
-        lookAndFeel.drawPopupMenuItem (g, { 0, 54, 200, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
-        lookAndFeel.drawPopupMenuItem (g, { 0, 64, 200, 24 }, false, false, true, false, false, "Figure-8", {}, nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 6, 200, 24 }, false, true, true, true, false, "Stereo (ORTF)", "Ctrl+O",
+                                       nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 30, 200, 24 }, false, true, false, false, true, "Omni", {}, nullptr,
+                                       nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 54, 200, 10 }, true, true, false, false, false, {}, {}, nullptr,
+                                       nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 64, 200, 24 }, false, false, true, false, false, "Figure-8", {}, nullptr,
+                                       nullptr);
     }
     saveArtefact (image, "popup-menu-items");
 
     const auto body = palette::doctorPanel.withAlpha (static_cast<juce::uint8> (0xFC));
     const auto highlighted = body.overlaidWith (palette::ink.withAlpha (static_cast<juce::uint8> (0x12)));
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 9), highlighted));          // active + highlighted
-    EXPECT_TRUE (colourNear (image.getPixelAt (11, 18), highlighted.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0xEB))))); // tick dot
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 33), body));                // not highlighted
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 59), body.overlaidWith (palette::ink.withAlpha (static_cast<juce::uint8> (0x1F))))); // separator
-    EXPECT_TRUE (colourNear (image.getPixelAt (5, 59), body));                 // separators stop 10 from the edge
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 67), body));                // an inactive item is never highlighted
-    EXPECT_TRUE (colourNear (image.getPixelAt (190, 18), highlighted));        // no shortcut text drawn at the right
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 9), highlighted)); // active + highlighted
+    EXPECT_TRUE (colourNear (image.getPixelAt (11, 18), highlighted.overlaidWith (palette::blue.withAlpha (
+                                                            static_cast<juce::uint8> (0xEB))))); // tick dot
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 33), body));                                  // not highlighted
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 59), body.overlaidWith (palette::ink.withAlpha (
+                                                            static_cast<juce::uint8> (0x1F))))); // separator
+    EXPECT_TRUE (colourNear (image.getPixelAt (5, 59), body));          // separators stop 10 from the edge
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 67), body));         // an inactive item is never highlighted
+    EXPECT_TRUE (colourNear (image.getPixelAt (190, 18), highlighted)); // no shortcut text drawn at the right
 }

@@ -55,13 +55,15 @@ float measuredDotCentre (const juce::Image& image, const ui::MotionRow& row)
 
 float expectedDotCentre (const ui::MotionRow& row, float motionTime, float timeToPeak)
 {
-    return static_cast<float> (row.x0) + ui::motionProgress (motionTime, timeToPeak) * static_cast<float> (row.trackWidth);
+    return static_cast<float> (row.x0)
+           + ui::motionProgress (motionTime, timeToPeak) * static_cast<float> (row.trackWidth);
 }
 
 const juce::Colour meterTrough (0xFF0D1113);
 
 // Every segment of the three bars shows exactly the state the meter scale gives for the peak.
-void expectMetersShow (const juce::Image& image, const ui::MeterBars& bars, const MovantaAudioProcessorEditor::ReadoutSnapshot& s)
+void expectMetersShow (const juce::Image& image, const ui::MeterBars& bars,
+                       const MovantaAudioProcessorEditor::ReadoutSnapshot& s)
 {
     const juce::Colour lit = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0xDB)));
     const juce::Colour dark = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0x26)));
@@ -83,7 +85,8 @@ void expectMetersShow (const juce::Image& image, const ui::MeterBars& bars, cons
             const auto pixel = image.getPixelAt (meter.bar.getCentreX(), meter.bar.getBottom() - 6 - 5 * i);
             const bool shouldBeLit = ui::meterSegmentLit (i, litHeight);
             EXPECT_TRUE (colourNear (pixel, shouldBeLit ? lit : dark))
-                << meter.name << " segment " << i << " should be " << (shouldBeLit ? "lit" : "dark") << " at " << meter.level;
+                << meter.name << " segment " << i << " should be " << (shouldBeLit ? "lit" : "dark") << " at "
+                << meter.level;
         }
     }
 }
@@ -92,7 +95,7 @@ void expectFixedBackgrounds (const juce::Image& image, const juce::Component& ed
 {
     EXPECT_TRUE (colourNear (image.getPixelAt (5, 5), palette::paper, 0));
     EXPECT_TRUE (colourNear (image.getPixelAt (editor.getWidth() - 5, editor.getHeight() - 30), palette::paper, 0));
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 100), palette::displayBg, 0));       // left of the logo tile
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 100), palette::displayBg, 0)); // left of the logo tile
     EXPECT_TRUE (colourNear (image.getPixelAt (editor.getWidth() - 20, 190), palette::displayBg, 0));
     for (const auto& panel : ui::panelBounds (editor.getWidth(), editor.getHeight()))
         EXPECT_TRUE (colourNear (image.getPixelAt (panel.getX() + 6, panel.getY() + 8), palette::doctorPanel, 0))
@@ -140,7 +143,8 @@ TEST (EditorRender, DotStandsWhereTheMotionTimePutsIt)
             editor.processor.readoutTimeToPeak = c.timeToPeak;
             editor->timerCallback();
             const auto image = snapshot (*editor);
-            EXPECT_NEAR (measuredDotCentre (image, parts.row), expectedDotCentre (parts.row, c.motionTime, c.timeToPeak), 1.0f)
+            EXPECT_NEAR (measuredDotCentre (image, parts.row),
+                         expectedDotCentre (parts.row, c.motionTime, c.timeToPeak), 1.0f)
                 << "width " << width << ", " << c.motionTime << " s of a pass peaking at " << c.timeToPeak << " s";
         }
     }
@@ -166,7 +170,8 @@ TEST (EditorRender, PassRunningInLoopModeThenFlippedThenMetric)
         const auto image = snapshot (*editor);
         saveArtefact (image, "editor-loop-pass");
         expectFixedBackgrounds (image, *editor);
-        EXPECT_NEAR (measuredDotCentre (image, parts.row), expectedDotCentre (parts.row, s.readoutMotionTime, s.readoutTimeToPeak), 1.0f);
+        EXPECT_NEAR (measuredDotCentre (image, parts.row),
+                     expectedDotCentre (parts.row, s.readoutMotionTime, s.readoutTimeToPeak), 1.0f);
         expectMetersShow (image, parts.bars, s);
         EXPECT_TRUE (editor->loopButton.getToggleState());
     }
@@ -178,7 +183,8 @@ TEST (EditorRender, PassRunningInLoopModeThenFlippedThenMetric)
     {
         const auto image = snapshot (*editor);
         saveArtefact (image, "editor-loop-pass-flipped");
-        EXPECT_NEAR (measuredDotCentre (image, parts.row), expectedDotCentre (parts.row, s.readoutMotionTime, s.readoutTimeToPeak), 1.0f);
+        EXPECT_NEAR (measuredDotCentre (image, parts.row),
+                     expectedDotCentre (parts.row, s.readoutMotionTime, s.readoutTimeToPeak), 1.0f);
         expectMetersShow (image, parts.bars, s);
     }
 
@@ -200,9 +206,9 @@ TEST (EditorRender, LoudAndImpossiblePeaksOnTheMeters)
     {
         float input, left, right;
     } cases[] = {
-        { 1.5f, 0.1f, 0.001f },               // +3.5 dB, -20 dB, -60 dB
-        { 0.18197f, 1.0e-6f, 0.0f },          // about -14.8 dB, below the floor, silence
-        { std::nanf (""), 40.0f, -1.0f },     // not a number, far over, negative
+        { 1.5f, 0.1f, 0.001f },           // +3.5 dB, -20 dB, -60 dB
+        { 0.18197f, 1.0e-6f, 0.0f },      // about -14.8 dB, below the floor, silence
+        { std::nanf (""), 40.0f, -1.0f }, // not a number, far over, negative
     };
     int index = 0;
     for (const auto& c : cases)

@@ -13,10 +13,7 @@
 // Failures show rectangles as "x y w h" rather than as raw bytes.
 namespace juce
 {
-inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
-{
-    *os << r.toString();
-}
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
 } // namespace juce
 
 namespace movanta::test
@@ -51,8 +48,8 @@ struct OpenEditor
 };
 
 // Runs whole blocks of a steady stereo tone through the engine, as a host does during playback.
-inline void processTone (MovantaAudioProcessor& processor, int blocks, float amplitude = 0.5f,
-                         int blockSize = 512, double sampleRate = 48000.0)
+inline void processTone (MovantaAudioProcessor& processor, int blocks, float amplitude = 0.5f, int blockSize = 512,
+                         double sampleRate = 48000.0)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -94,8 +91,8 @@ inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour 
                                 actual.getBlue() - expected.getBlue() };
     for (const int difference : differences)
         if (std::abs (difference) > tolerance)
-            return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected "
-                                                 << expected.toDisplayString (true);
+            return ::testing::AssertionFailure()
+                   << "got " << actual.toDisplayString (true) << ", expected " << expected.toDisplayString (true);
     return ::testing::AssertionSuccess();
 }
 } // namespace movanta::test

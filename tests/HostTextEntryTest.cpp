@@ -62,9 +62,9 @@ TEST (HostTextEntry, TypedSpellingsLandWhereTheUserMeant)
         { "Gain", "-0.0 dB", "-0.0 dB" },
         { "Gain", "-inf", "-inf dB" },
         { "Gain", "-INF dB", "-inf dB" },
-        { "Gain", "35 dB", "20.0 dB" },       // above the range: its top
-        { "Gain", "-500", "-inf dB" },         // below the range: its bottom
-        { "Gain", "loud", "-0.0 dB" },         // no number: the default
+        { "Gain", "35 dB", "20.0 dB" }, // above the range: its top
+        { "Gain", "-500", "-inf dB" },  // below the range: its bottom
+        { "Gain", "loud", "-0.0 dB" },  // no number: the default
         { "Source Speed", "50.0", "50.0" },
         { "Source Speed", "75 mph", "75.0" },
         { "Source Speed", "120.7008 km/h", "75.0" },

@@ -20,10 +20,7 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 480; // 10 ms: every duration below is a whole number of blocks
 
 // The Mic Distance control's raw value for a distance in feet (396.7 p^3 + 3.3 ft).
-float micDistanceRaw (double feet)
-{
-    return static_cast<float> (std::cbrt ((feet - 3.3) / 396.7));
-}
+float micDistanceRaw (double feet) { return static_cast<float> (std::cbrt ((feet - 3.3) / 396.7)); }
 
 class TransportPlayHead final : public juce::AudioPlayHead
 {
@@ -81,7 +78,8 @@ struct HostedPass
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto s = 0.25f * static_cast<float> (std::sin (2.0 * M_PI * toneHz * double (inputSamples + i) / rate));
+                const auto s = 0.25f
+                               * static_cast<float> (std::sin (2.0 * M_PI * toneHz * double (inputSamples + i) / rate));
                 buffer.setSample (0, i, s);
                 buffer.setSample (1, i, s);
             }

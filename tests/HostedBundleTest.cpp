@@ -31,10 +31,11 @@ TEST (HostedBundle, ReportsParametersBypassProgramsMidiAndTail)
     auto plugin = loadBuiltBundle();
     ASSERT_NE (plugin, nullptr);
 
-    const char* names[] = { "Distance Attenuation", "EQ Dry/Wet", "Temperature", "Humidity", "Mic Rotation", "Gain",
-                            "Source Speed", "Acceleration", "Mic Distance", "Time To Peak", "Bypass" };
-    const char* defaultTexts[] = { "3.0 dB", "100.0 %", "68.0 \u00B0F", "65.0 %", "0.0 \u00B0", "-0.0 dB",
-                                   "50.0", "0.0", "10.0 ft", "0:05.00" };
+    const char* names[] = { "Distance Attenuation", "EQ Dry/Wet",   "Temperature",  "Humidity",
+                            "Mic Rotation",         "Gain",         "Source Speed", "Acceleration",
+                            "Mic Distance",         "Time To Peak", "Bypass" };
+    const char* defaultTexts[] = { "3.0 dB",  "100.0 %", "68.0 \u00B0F", "65.0 %",  "0.0 \u00B0",
+                                   "-0.0 dB", "50.0",    "0.0",          "10.0 ft", "0:05.00" };
 
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), 11);
@@ -65,7 +66,12 @@ TEST (HostedBundle, NegotiatesBusLayouts)
     ASSERT_NE (plugin, nullptr);
 
     using Set = juce::AudioChannelSet;
-    struct Case { Set input; Set output; bool accepted; };
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), true },
@@ -90,8 +96,11 @@ TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
     ASSERT_NE (second, nullptr);
 
     const float values[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 0.15f, 0.35f };
-    movanta::test::setSettings (*first, { { "guiUnits", 1 }, { "guiDirectionFlipped", 1 }, { "guiMicType", 6 },
-                                          { "guiTimeMode", 2 }, { "guiTtpUnit", 1 } });
+    movanta::test::setSettings (*first, { { "guiUnits", 1 },
+                                          { "guiDirectionFlipped", 1 },
+                                          { "guiMicType", 6 },
+                                          { "guiTimeMode", 2 },
+                                          { "guiTtpUnit", 1 } });
     for (int i = 0; i < 10; ++i)
         first->getParameters()[i]->setValueNotifyingHost (values[i]);
 
@@ -106,8 +115,11 @@ TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
     // The editor settings travel inside the plug-in's own block of the host's state.
     const auto restored = movanta::test::pluginStateXml (*second);
     ASSERT_NE (restored, nullptr);
-    for (const auto& [name, value] : { std::pair { "guiUnits", 1 }, { "guiDirectionFlipped", 1 }, { "guiMicType", 6 },
-                                       { "guiTimeMode", 2 }, { "guiTtpUnit", 1 } })
+    for (const auto& [name, value] : { std::pair { "guiUnits", 1 },
+                                       { "guiDirectionFlipped", 1 },
+                                       { "guiMicType", 6 },
+                                       { "guiTimeMode", 2 },
+                                       { "guiTtpUnit", 1 } })
         EXPECT_EQ (restored->getIntAttribute (name, -1), value) << name;
 }
 
@@ -121,8 +133,8 @@ TEST (HostedBundle, ProcessesAPassInLoopModeThroughTheHost)
     movanta::test::setSettings (*plugin, { { "guiTimeMode", 1 }, { "guiMicType", 0 } });
 
     auto& parameters = plugin->getParameters();
-    parameters[1]->setValueNotifyingHost (0.0f);   // airEq: dry
-    parameters[9]->setValueNotifyingHost (0.05f);  // time to peak 2 s
+    parameters[1]->setValueNotifyingHost (0.0f);  // airEq: dry
+    parameters[9]->setValueNotifyingHost (0.05f); // time to peak 2 s
     plugin->prepareToPlay (rate, blockSize);
 
     const int total = static_cast<int> (4.0 * rate);
@@ -278,7 +290,8 @@ TEST (HostedBundle, EveryInputChannelOfTheLayoutIsHeard)
             buffer.clear();
             for (int channel : toneChannels)
                 for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (channel, i, 0.3f * static_cast<float> (std::sin (2.0 * M_PI * 440.0 * (start + i) / rate)));
+                    buffer.setSample (channel, i,
+                                      0.3f * static_cast<float> (std::sin (2.0 * M_PI * 440.0 * (start + i) / rate)));
             plugin->processBlock (buffer, midi);
             left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         }

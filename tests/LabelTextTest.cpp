@@ -26,10 +26,8 @@ TEST (LabelText, SpeedInBothUnitSystems)
 {
     const UnitCase cases[] = {
         { 0.46415f, "50.0 mph", "80.5 km/h" }, // the default 50 mph
-        { 1.0f, "500.0 mph", "804.7 km/h" },
-        { 0.5f, "62.5 mph", "100.6 km/h" },
-        { 0.0f, "0.0 mph", "0.0 km/h" },
-        { 1.5f, "500.0 mph", "804.7 km/h" },   // out of range clamps
+        { 1.0f, "500.0 mph", "804.7 km/h" },   { 0.5f, "62.5 mph", "100.6 km/h" },
+        { 0.0f, "0.0 mph", "0.0 km/h" },       { 1.5f, "500.0 mph", "804.7 km/h" }, // out of range clamps
         { -0.5f, "0.0 mph", "0.0 km/h" },
     };
     for (const auto& c : cases)
@@ -43,11 +41,9 @@ TEST (LabelText, SpeedInBothUnitSystems)
 TEST (LabelText, TemperatureInBothUnitSystems)
 {
     const UnitCase cases[] = {
-        { 0.625f, "68.0", "20.0" }, // the default
-        { 0.0f, "-22.0", "-30.0" },
-        { 0.375f, "32.0", "0.0" },  // freezing point in both scales
-        { 1.0f, "122.0", "50.0" },
-        { -0.5f, "-22.0", "-30.0" },
+        { 0.625f, "68.0", "20.0" },                            // the default
+        { 0.0f, "-22.0", "-30.0" }, { 0.375f, "32.0", "0.0" }, // freezing point in both scales
+        { 1.0f, "122.0", "50.0" },  { -0.5f, "-22.0", "-30.0" },
     };
     for (const auto& c : cases)
     {
@@ -105,7 +101,7 @@ TEST (LabelText, HeaderReadoutsKeepTheirUnits)
     EXPECT_EQ (preDelayText (1.237f), "1.24 s");
     EXPECT_EQ (speedMphText (50.0f), "50.0 mph");
     EXPECT_EQ (gainChangeText (-3.0f), "-3.0 dB");
-    EXPECT_EQ (gainChangeText (-0.01f), "-0.0 dB"); // a tiny loss keeps its sign
+    EXPECT_EQ (gainChangeText (-0.01f), "-0.0 dB");  // a tiny loss keeps its sign
     EXPECT_EQ (pitchChangeText (1.25f), "1.2 semi"); // exact tie to the even digit
     EXPECT_EQ (pitchChangeText (-12.0f), "-12.0 semi");
 }
@@ -117,15 +113,9 @@ TEST (LabelText, CompactFeetSwitchesToKilofeetAtOneThousand)
         float feet;
         const char* text;
     } cases[] = {
-        { 999.9f, "999.9 ft" },
-        { 999.96f, "1000.0 ft" }, // the switch looks at the value before rounding
-        { 1000.0f, "1.0 kft" },
-        { -1500.0f, "-1.5 kft" },
-        { -2500.0f, "-2.5 kft" },
-        { -999.96f, "-1000.0 ft" },
-        { 0.0f, "0.0 ft" },
-        { -0.01f, "-0.0 ft" },
-        { 12345.0f, "12.3 kft" },
+        { 999.9f, "999.9 ft" }, { 999.96f, "1000.0 ft" }, // the switch looks at the value before rounding
+        { 1000.0f, "1.0 kft" }, { -1500.0f, "-1.5 kft" }, { -2500.0f, "-2.5 kft" }, { -999.96f, "-1000.0 ft" },
+        { 0.0f, "0.0 ft" },     { -0.01f, "-0.0 ft" },    { 12345.0f, "12.3 kft" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (compactFeetText (c.feet), c.text) << c.feet;

@@ -7,10 +7,7 @@
 
 namespace
 {
-juce::File bundle()
-{
-    return juce::File (MOVANTA_LV2_BUNDLE);
-}
+juce::File bundle() { return juce::File (MOVANTA_LV2_BUNDLE); }
 
 struct ToolResult
 {
@@ -65,8 +62,10 @@ TEST (Lv2BundleTools, Lv2infoShowsThePluginAndItsStereoPorts)
         ASSERT_GE (at, 0) << port;
         const bool isInput = juce::String (port).contains ("_in_");
         const bool isLeft = juce::String (port).endsWith ("1");
-        EXPECT_EQ (lines[at + 2], juce::String ("Group:       ") + MOVANTA_LV2_URI + (isInput ? ":input_group_1" : ":output_group_1"));
-        EXPECT_EQ (lines[at + 3], juce::String ("Designation: http://lv2plug.in/ns/ext/port-groups#") + (isLeft ? "left" : "right"));
+        EXPECT_EQ (lines[at + 2],
+                   juce::String ("Group:       ") + MOVANTA_LV2_URI + (isInput ? ":input_group_1" : ":output_group_1"));
+        EXPECT_EQ (lines[at + 3],
+                   juce::String ("Designation: http://lv2plug.in/ns/ext/port-groups#") + (isLeft ? "left" : "right"));
     }
 }
 
@@ -87,13 +86,23 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
     const juce::String plugin = juce::String ("<") + MOVANTA_LV2_URI + ">";
     const juce::String writable = plugin + " <http://lv2plug.in/ns/ext/patch#writable> ";
     const auto lines = linesOf (triples);
-    struct Parameter { const char* id; const char* name; const char* defaultValue; };
+    struct Parameter
+    {
+        const char* id;
+        const char* name;
+        const char* defaultValue;
+    };
     const Parameter parameters[] = {
-        { "distanceAtt", "Distance Attenuation", "0.408248" }, { "airEq", "EQ Dry/Wet", "1" },
-        { "temperature", "Temperature", "0.625" },             { "humidity", "Humidity", "0.65" },
-        { "micRotation", "Mic Rotation", "0.5" },              { "gain", "Gain", "0.562341" },
-        { "sourceSpeed", "Source Speed", "0.46415" },          { "acceleration", "Acceleration", "0.5" },
-        { "micDistance", "Mic Distance", "0.256809" },         { "timeToPeak", "Time To Peak", "0.125" },
+        { "distanceAtt", "Distance Attenuation", "0.408248" },
+        { "airEq", "EQ Dry/Wet", "1" },
+        { "temperature", "Temperature", "0.625" },
+        { "humidity", "Humidity", "0.65" },
+        { "micRotation", "Mic Rotation", "0.5" },
+        { "gain", "Gain", "0.562341" },
+        { "sourceSpeed", "Source Speed", "0.46415" },
+        { "acceleration", "Acceleration", "0.5" },
+        { "micDistance", "Mic Distance", "0.256809" },
+        { "timeToPeak", "Time To Peak", "0.125" },
         { "bypass", "Bypass", "0" },
     };
     EXPECT_TRUE (triples.contains ("<http://usefulinc.com/ns/doap#revision> \"1.0.0\" ."));
@@ -113,7 +122,7 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
         EXPECT_TRUE (lines.contains (subject + lv2 + "minimum> \"0\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
         EXPECT_TRUE (lines.contains (subject + lv2 + "maximum> \"1\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
         const juce::String type = juce::String (p.defaultValue).containsChar ('.') ? "decimal" : "integer";
-        EXPECT_TRUE (lines.contains (subject + lv2 + "default> \"" + p.defaultValue + "\"^^<http://www.w3.org/2001/XMLSchema#"
-                                     + type + "> ."));
+        EXPECT_TRUE (lines.contains (subject + lv2 + "default> \"" + p.defaultValue
+                                     + "\"^^<http://www.w3.org/2001/XMLSchema#" + type + "> ."));
     }
 }

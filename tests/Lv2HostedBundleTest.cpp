@@ -106,7 +106,8 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
 
     // LV2 has no way for a plug-in to format a value for the host, so a host shows the number in the
     // declared 0..1 range (the plug-in's own texts are in its window); the bypass has its two labels.
-    const char* defaultTexts[] = { "0.408248", "1", "0.625", "0.65", "0.5", "0.562341", "0.46415", "0.5", "0.256809", "0.125" };
+    const char* defaultTexts[] = { "0.408248", "1",       "0.625", "0.65",     "0.5",
+                                   "0.562341", "0.46415", "0.5",   "0.256809", "0.125" };
     for (int i = 0; i < 10; ++i)
     {
         SCOPED_TRACE (movanta::test::parameterIds[i]);
@@ -133,7 +134,12 @@ TEST (Lv2HostedBundle, OffersItsFixedStereoPorts)
 
     // An LV2 declares its ports once; a host connects them as they are and negotiates nothing.
     using Set = juce::AudioChannelSet;
-    struct Case { Set input; Set output; bool accepted; };
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), false },

@@ -18,16 +18,13 @@ namespace
 {
 const juce::String uri (MOVANTA_LV2_URI);
 
-juce::File workFolder()
-{
-    return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-jalv");
-}
+juce::File workFolder() { return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-jalv"); }
 
 // Every program sees only this test's JACK server and the built bundle.
 juce::String environment (const juce::String& server)
 {
     return "JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER='" + server + "' LV2_PATH='"
-         + movanta::test::builtLv2Bundle().getParentDirectory().getFullPathName() + "' ";
+           + movanta::test::builtLv2Bundle().getParentDirectory().getFullPathName() + "' ";
 }
 
 juce::String runToEnd (const juce::String& commandLine, juce::uint32* exitCode = nullptr)
@@ -47,9 +44,9 @@ class BackgroundProgram
 {
 public:
     BackgroundProgram (const juce::String& commandLine, const juce::File& log)
-        : pid (runToEnd ("exec " + commandLine + " > '" + log.getFullPathName() + "' 2>&1 & echo $!").trim().getIntValue())
-    {
-    }
+        : pid (
+            runToEnd ("exec " + commandLine + " > '" + log.getFullPathName() + "' 2>&1 & echo $!").trim().getIntValue())
+    {}
 
     ~BackgroundProgram()
     {
@@ -90,8 +87,11 @@ void writeSessionState (const juce::File& file)
     ASSERT_TRUE (file.replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                        "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
                                        "<> a state:State ;\n"
-                                       "\tlv2:appliesTo <" + uri + "> ;\n"
-                                       "\tstate:state [ <" + uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
+                                       "\tlv2:appliesTo <"
+                                       + uri
+                                       + "> ;\n"
+                                         "\tstate:state [ <"
+                                       + uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
 }
 
 bool waitFor (const std::function<bool()>& ready)
@@ -129,7 +129,8 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     commands.deleteFile();
     ASSERT_EQ (::mkfifo (commands.getFullPathName().toRawUTF8(), 0600), 0);
 
-    BackgroundProgram jack (env + "jackd -n '" + server + "' -d dummy -r 48000 -p 512", workFolder().getChildFile ("jackd.log"));
+    BackgroundProgram jack (env + "jackd -n '" + server + "' -d dummy -r 48000 -p 512",
+                            workFolder().getChildFile ("jackd.log"));
     juce::uint32 waited = 1;
     runToEnd (env + "jack_wait -w -t 10", &waited);
     ASSERT_EQ (waited, 0u) << workFolder().getChildFile ("jackd.log").loadFileAsString();
@@ -142,8 +143,8 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
 
     BackgroundProgram sine (env + "jack_simple_client", workFolder().getChildFile ("sine.log"));
     ASSERT_TRUE (waitFor ([&] { return runToEnd (env + "jack_lsp").contains ("jack_simple_client:output2"); }));
-    for (const auto& [from, to] : { std::pair { "jack_simple_client:output1", ":audio_in_1" },
-                                    { "jack_simple_client:output2", ":audio_in_2" } })
+    for (const auto& [from, to] :
+         { std::pair { "jack_simple_client:output1", ":audio_in_1" }, { "jack_simple_client:output2", ":audio_in_2" } })
     {
         juce::uint32 connected = 1;
         const auto said = runToEnd (env + "jack_connect " + from + " " + client + to, &connected);
@@ -151,8 +152,9 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     }
 
     juce::uint32 recorded = 1;
-    const auto recorderSaid = runToEnd (env + "jack_rec -f '" + recording.getFullPathName() + "' -d 5 -b 32 "
-                                        + client + ":audio_out_1 " + client + ":audio_out_2", &recorded);
+    const auto recorderSaid = runToEnd (env + "jack_rec -f '" + recording.getFullPathName() + "' -d 5 -b 32 " + client
+                                            + ":audio_out_1 " + client + ":audio_out_2",
+                                        &recorded);
     ASSERT_EQ (recorded, 0u) << recorderSaid;
     EXPECT_TRUE (jalv.running()) << workFolder().getChildFile ("jalv.log").loadFileAsString();
 

@@ -16,10 +16,7 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int length = 4 * 48000; // one Loop pass with 2 s to the closest approach
 
-juce::File workFolder()
-{
-    return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-same-samples");
-}
+juce::File workFolder() { return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-same-samples"); }
 
 // A rising tone on the left and noise on the right: both channels reach the engine's source.
 juce::AudioBuffer<float> makeInput()
@@ -100,9 +97,9 @@ TEST (Lv2SameSamples, Lv2Vst3AndRendererGiveTheSameSamples)
 
     juce::ChildProcess renderer;
     ASSERT_TRUE (renderer.start (juce::StringArray { MOVANTA_RENDER_PROGRAM, "--input", inputFile.getFullPathName(),
-                                                     "--output", renderFile.getFullPathName(), "--bits", "32",
-                                                     "--mode", "loop", "--time-to-peak", "2", "--mic", "ab",
-                                                     "--block-size", juce::String (blockSize) }));
+                                                     "--output", renderFile.getFullPathName(), "--bits", "32", "--mode",
+                                                     "loop", "--time-to-peak", "2", "--mic", "ab", "--block-size",
+                                                     juce::String (blockSize) }));
     const auto rendererSaid = renderer.readAllProcessOutput();
     ASSERT_EQ (renderer.getExitCode(), 0u) << rendererSaid;
     const auto rendered = readWav (renderFile);

@@ -79,12 +79,14 @@ TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
 
     // The bank fitted for this path, run over the dry signal from the first processed sample on,
     // is what the output becomes once the fade is complete (and until the next rebuild's fade).
-    const double closestMetres = static_cast<double> ((396.7f * micDistanceRaw * micDistanceRaw * micDistanceRaw + 3.3f) / 3.28084f);
+    const double closestMetres = static_cast<double> ((396.7f * micDistanceRaw * micDistanceRaw * micDistanceRaw + 3.3f)
+                                                      / 3.28084f);
     const double humidity = 100.0 * static_cast<double> (humidityRaw);
     std::vector<double> f, t, g;
     std::vector<std::uint8_t> c;
     movanta::dsp::AbsorptionBank bank {};
-    const int sections = movanta::dsp::fitAbsorptionBank (bank, closestMetres, 20.0, humidity, 1.0, rate, { f, t, g, c });
+    const int sections = movanta::dsp::fitAbsorptionBank (bank, closestMetres, 20.0, humidity, 1.0, rate,
+                                                          { f, t, g, c });
     ASSERT_GT (sections, 0);
 
     double worstAfterFade = 0.0, differenceDuringFade = 0.0;
@@ -95,7 +97,8 @@ TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
         if (n >= 2048)
             worstAfterFade = std::max (worstAfterFade, error);
         else if (n >= 1024)
-            differenceDuringFade = std::max (differenceDuringFade, static_cast<double> (std::abs (wet.left[n] - dry.left[n])));
+            differenceDuringFade = std::max (differenceDuringFade,
+                                             static_cast<double> (std::abs (wet.left[n] - dry.left[n])));
     }
     EXPECT_LT (worstAfterFade, 1e-5);
     EXPECT_GT (differenceDuringFade, 1e-3); // the new bank fades in over the 1024 samples
@@ -118,7 +121,9 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
     processor.guiMicType = 0;
     processor.prepareToPlay (rate, 512);
     const auto tones = [] (int n) {
-        return 0.25f * static_cast<float> (std::sin (2.0 * M_PI * 500.0 * n / rate) + std::sin (2.0 * M_PI * 8000.0 * n / rate));
+        return 0.25f
+               * static_cast<float> (std::sin (2.0 * M_PI * 500.0 * n / rate)
+                                     + std::sin (2.0 * M_PI * 8000.0 * n / rate));
     };
     const auto out = render (processor, static_cast<int> (10.0 * rate), tones);
 
@@ -126,7 +131,11 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
     // sound, so the air's loss is taken at the Doppler-shifted frequencies.
     const double u = 500.0 * std::pow (0.46415, 3) * 0.44704;
     const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
-    struct Moment { const char* name; double seconds; };
+    struct Moment
+    {
+        const char* name;
+        double seconds;
+    };
     const Moment moments[] = { { "before", 1.3 }, { "closest", 5.009 }, { "after", 8.7 } };
     std::vector<double> balanceDb;
     for (const auto& m : moments)

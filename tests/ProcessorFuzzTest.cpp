@@ -25,13 +25,19 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
     auto anyRaw = [&] {
         switch (random() % 8)
         {
-            case 0: return uniform (-100.0f, 100.0f);
-            case 1: return std::numeric_limits<float>::quiet_NaN();
-            case 2: return random() % 2 ? 0.0f : 1.0f;
-            default: return uniform (0.0f, 1.0f);
+            case 0:
+                return uniform (-100.0f, 100.0f);
+            case 1:
+                return std::numeric_limits<float>::quiet_NaN();
+            case 2:
+                return random() % 2 ? 0.0f : 1.0f;
+            default:
+                return uniform (0.0f, 1.0f);
         }
     };
-    auto anySetting = [&] { return random() % 4 == 0 ? static_cast<int> (random() % 2001) - 1000 : static_cast<int> (random() % 13); };
+    auto anySetting = [&] {
+        return random() % 4 == 0 ? static_cast<int> (random() % 2001) - 1000 : static_cast<int> (random() % 13);
+    };
 
     const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0 };
     long blocks = 0;
@@ -48,10 +54,10 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
         {
             // Writing the raw values directly is how a damaged state or a misbehaving host could
             // reach the engine; the framework's own setters would clamp.
-            for (auto* raw : { processor.distanceAttParam, processor.airEqParam, processor.temperatureParam,
-                               processor.humidityParam, processor.micRotationParam, processor.gainParam,
-                               processor.sourceSpeedParam, processor.accelerationParam, processor.micDistanceParam,
-                               processor.timeToPeakParam })
+            for (auto* raw :
+                 { processor.distanceAttParam, processor.airEqParam, processor.temperatureParam,
+                   processor.humidityParam, processor.micRotationParam, processor.gainParam, processor.sourceSpeedParam,
+                   processor.accelerationParam, processor.micDistanceParam, processor.timeToPeakParam })
                 if (random() % 3 == 0)
                     raw->store (anyRaw());
             processor.bypassParam->store (random() % 20 == 0 ? 1.0f : 0.0f);
@@ -68,7 +74,8 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
             juce::AudioBuffer<float> buffer (channels, n);
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < n; ++i)
-                    buffer.setSample (ch, i, random() % 500 == 0 ? std::numeric_limits<float>::infinity() : uniform (-1.0f, 1.0f));
+                    buffer.setSample (
+                        ch, i, random() % 500 == 0 ? std::numeric_limits<float>::infinity() : uniform (-1.0f, 1.0f));
 
             const bool bypassed = processor.bypassParam->load() >= 0.5f;
             processor.processBlock (buffer, midi);
@@ -82,8 +89,9 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
                     ASSERT_TRUE (std::isfinite (s) && std::abs (s) <= outputBound)
                         << "round " << round << " block " << block << " channel " << ch << " sample " << i << ": " << s;
                 }
-            for (auto* readout : { &processor.readoutMotionTime, &processor.readoutSpeedMph, &processor.readoutGainChangeDb,
-                                   &processor.readoutPitchSemitones, &processor.readoutPositionFt })
+            for (auto* readout :
+                 { &processor.readoutMotionTime, &processor.readoutSpeedMph, &processor.readoutGainChangeDb,
+                   &processor.readoutPitchSemitones, &processor.readoutPositionFt })
                 ASSERT_TRUE (std::isfinite (readout->load())) << "round " << round << " block " << block;
         }
     }

@@ -83,8 +83,8 @@ TEST (ProcessorIdentity, DefaultsAreTheNearestFloatsToTheDocumentedDecimals)
 {
     MovantaAudioProcessor processor;
     const std::pair<const char*, float> defaults[] = {
-        { "distanceAtt", 0.408248f }, { "airEq", 1.0f },      { "temperature", 0.625f }, { "humidity", 0.65f },
-        { "micRotation", 0.5f },      { "gain", 0.562341f },  { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
+        { "distanceAtt", 0.408248f }, { "airEq", 1.0f },        { "temperature", 0.625f },   { "humidity", 0.65f },
+        { "micRotation", 0.5f },      { "gain", 0.562341f },    { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
         { "micDistance", 0.256809f }, { "timeToPeak", 0.125f }, { "bypass", 0.0f },
     };
     for (const auto& [id, value] : defaults)
@@ -97,14 +97,16 @@ TEST (ProcessorIdentity, DefaultsAreTheNearestFloatsToTheDocumentedDecimals)
 TEST (ProcessorIdentity, AcceptsAnyEnabledInputAndOnlyAStereoOutput)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { Set input; Set output; bool accepted; };
+    struct Case
+    {
+        Set input;
+        Set output;
+        bool accepted;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::stereo(), true },
-        { Set::stereo(), Set::stereo(), true },
-        { Set::create5point1(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), false },
-        { Set::stereo(), Set::create5point1(), false },
-        { Set::disabled(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), true },           { Set::stereo(), Set::stereo(), true },
+        { Set::create5point1(), Set::stereo(), true },  { Set::stereo(), Set::mono(), false },
+        { Set::stereo(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
         { Set::stereo(), Set::disabled(), false },
     };
 

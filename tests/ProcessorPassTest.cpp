@@ -20,8 +20,8 @@ struct PassFixture : testing::Test
 
     void SetUp() override
     {
-        processor.guiTimeMode = 1;  // Loop: the pass starts at the first block
-        processor.guiMicType = 0;   // omni: the level is the source's, not the pattern's
+        processor.guiTimeMode = 1; // Loop: the pass starts at the first block
+        processor.guiMicType = 0;  // omni: the level is the source's, not the pattern's
         setRaw (processor, "airEq", 0.0f);
         processor.prepareToPlay (rate, 512);
     }
@@ -59,7 +59,13 @@ TEST_F (PassFixture, DopplerShiftAndDistanceLawOfAConstantSpeedPass)
 
     const auto out = render (processor, static_cast<int> (9.5 * rate), sine (1000.0, rate));
 
-    struct Window { double start; double pitch; double distance; double level; };
+    struct Window
+    {
+        double start;
+        double pitch;
+        double distance;
+        double level;
+    };
     std::vector<Window> windows;
     for (double start : { 1.0, 2.5, 7.5, 9.0 })
     {
@@ -94,9 +100,8 @@ TEST_F (PassFixture, SupersonicSourceStaysFiniteAndHoldsThePitchReadout)
 
     float highestPitch = 0.0f;
     bool finite = true;
-    render (processor, static_cast<int> (7.0 * rate), sine (200.0, rate), 512, [&] (int) {
-        highestPitch = std::max (highestPitch, processor.readoutPitchSemitones.load());
-    });
+    render (processor, static_cast<int> (7.0 * rate), sine (200.0, rate), 512,
+            [&] (int) { highestPitch = std::max (highestPitch, processor.readoutPitchSemitones.load()); });
     const auto tail = render (processor, 4800, sine (200.0, rate));
     for (float s : tail.left)
         finite = finite && std::isfinite (s);

@@ -48,7 +48,8 @@ public:
         if (remaining-- <= 0)
         {
             sounding = ! sounding;
-            const double seconds = std::uniform_real_distribution<double> (sounding ? 0.05 : 0.2, sounding ? 1.5 : 2.5) (rng);
+            const double seconds = std::uniform_real_distribution<double> (sounding ? 0.05 : 0.2,
+                                                                           sounding ? 1.5 : 2.5) (rng);
             remaining = static_cast<int> (seconds * sampleRate);
             frequency = std::uniform_real_distribution<double> (80.0, 4000.0) (rng);
         }
@@ -124,12 +125,18 @@ private:
 void expectSameReadouts (const MovantaAudioProcessor& a, const MovantaAudioProcessor& b, long long block)
 {
     const std::pair<const std::atomic<float>*, const std::atomic<float>*> readouts[] = {
-        { &a.readoutMotionTime, &b.readoutMotionTime },           { &a.readoutTimeToPeak, &b.readoutTimeToPeak },
-        { &a.readoutStartDelay, &b.readoutStartDelay },           { &a.readoutSpeedMph, &b.readoutSpeedMph },
-        { &a.readoutGainChangeDb, &b.readoutGainChangeDb },       { &a.readoutPitchSemitones, &b.readoutPitchSemitones },
-        { &a.readoutStartDistanceFt, &b.readoutStartDistanceFt }, { &a.readoutPositionFt, &b.readoutPositionFt },
-        { &a.readoutInputPeak, &b.readoutInputPeak },             { &a.readoutOutputPeakL, &b.readoutOutputPeakL },
-        { &a.readoutOutputPeakR, &b.readoutOutputPeakR },         { &a.hostTimeSeconds, &b.hostTimeSeconds },
+        { &a.readoutMotionTime, &b.readoutMotionTime },
+        { &a.readoutTimeToPeak, &b.readoutTimeToPeak },
+        { &a.readoutStartDelay, &b.readoutStartDelay },
+        { &a.readoutSpeedMph, &b.readoutSpeedMph },
+        { &a.readoutGainChangeDb, &b.readoutGainChangeDb },
+        { &a.readoutPitchSemitones, &b.readoutPitchSemitones },
+        { &a.readoutStartDistanceFt, &b.readoutStartDistanceFt },
+        { &a.readoutPositionFt, &b.readoutPositionFt },
+        { &a.readoutInputPeak, &b.readoutInputPeak },
+        { &a.readoutOutputPeakL, &b.readoutOutputPeakL },
+        { &a.readoutOutputPeakR, &b.readoutOutputPeakR },
+        { &a.hostTimeSeconds, &b.hostTimeSeconds },
     };
     for (const auto& [x, y] : readouts)
         ASSERT_EQ (x->load(), y->load()) << "a readout differs after block " << block;
@@ -137,8 +144,7 @@ void expectSameReadouts (const MovantaAudioProcessor& a, const MovantaAudioProce
 }
 
 class ProcessorRestart : public testing::TestWithParam<Session>
-{
-};
+{};
 } // namespace
 
 TEST_P (ProcessorRestart, ForgettingTheRingSoundsExactlyLikeClearingIt)
@@ -148,8 +154,8 @@ TEST_P (ProcessorRestart, ForgettingTheRingSoundsExactlyLikeClearingIt)
     ClearingProcessor reference;
     TestPlayHead playHead;
 
-    for (MovantaAudioProcessor* p : { static_cast<MovantaAudioProcessor*> (&processor),
-                                      static_cast<MovantaAudioProcessor*> (&reference) })
+    for (MovantaAudioProcessor* p :
+         { static_cast<MovantaAudioProcessor*> (&processor), static_cast<MovantaAudioProcessor*> (&reference) })
     {
         p->guiMicType = session.micType;
         p->setPlayHead (&playHead);
@@ -170,8 +176,8 @@ TEST_P (ProcessorRestart, ForgettingTheRingSoundsExactlyLikeClearingIt)
         if (seconds >= 1.0 && seconds < 1.0 + session.calmSeconds)
         {
             // A pass left running for longer than the ring holds: its written count saturates.
-            for (MovantaAudioProcessor* p : { static_cast<MovantaAudioProcessor*> (&processor),
-                                              static_cast<MovantaAudioProcessor*> (&reference) })
+            for (MovantaAudioProcessor* p :
+                 { static_cast<MovantaAudioProcessor*> (&processor), static_cast<MovantaAudioProcessor*> (&reference) })
             {
                 p->guiTimeMode = 1;
                 setRaw (*p, "bypass", 0.0f);
@@ -210,13 +216,10 @@ TEST_P (ProcessorRestart, ForgettingTheRingSoundsExactlyLikeClearingIt)
 // written samples saturates, before the script goes on restarting.
 INSTANTIATE_TEST_SUITE_P (ScriptedSessions, ProcessorRestart,
                           testing::Values (Session { 44100.0, 509, 5, 45.0, 11, 32.0 },
-                                           Session { 48000.0, 61, 6, 12.0, 12 },
-                                           Session { 88200.0, 127, 0, 10.0, 13 },
-                                           Session { 96000.0, 37, 3, 8.0, 14 },
-                                           Session { 192000.0, 1000, 6, 8.0, 15 },
+                                           Session { 48000.0, 61, 6, 12.0, 12 }, Session { 88200.0, 127, 0, 10.0, 13 },
+                                           Session { 96000.0, 37, 3, 8.0, 14 }, Session { 192000.0, 1000, 6, 8.0, 15 },
                                            Session { 192000.0, 1, 4, 2.0, 16 }),
-                          [] (const testing::TestParamInfo<Session>& param)
-                          {
+                          [] (const testing::TestParamInfo<Session>& param) {
                               const auto& s = param.param;
                               return std::to_string (static_cast<int> (s.sampleRate)) + "Hz_Block"
                                      + std::to_string (s.blockSize) + "_Mic" + std::to_string (s.micType);

@@ -14,7 +14,8 @@ using namespace movanta::test;
 namespace
 {
 // Phase of a tone of `hz` over a window of whole cycles, as a complex amplitude.
-std::complex<double> toneAmplitude (const std::vector<float>& signal, double hz, double rate, size_t first, size_t count)
+std::complex<double> toneAmplitude (const std::vector<float>& signal, double hz, double rate, size_t first,
+                                    size_t count)
 {
     std::complex<double> sum;
     for (size_t n = first; n < first + count; ++n)

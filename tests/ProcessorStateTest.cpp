@@ -63,8 +63,8 @@ std::string fingerprint (MovantaAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         s += std::to_string (parameter->getValue()) + ",";
     s += std::to_string (processor.guiUnits.load()) + std::to_string (processor.guiDirectionFlipped.load())
-       + std::to_string (processor.guiMicType.load()) + std::to_string (processor.guiTimeMode.load())
-       + std::to_string (processor.guiTtpUnit.load());
+         + std::to_string (processor.guiMicType.load()) + std::to_string (processor.guiTimeMode.load())
+         + std::to_string (processor.guiTtpUnit.load());
     return s;
 }
 } // namespace
@@ -90,8 +90,8 @@ TEST (ProcessorState, ByteLayoutOfAFreshInstance)
         << text;
     EXPECT_FALSE (text.containsChar ('\n'));
 
-    const char* order[] = { "acceleration", "airEq", "bypass", "distanceAtt", "gain", "humidity",
-                            "micDistance", "micRotation", "sourceSpeed", "temperature", "timeToPeak" };
+    const char* order[] = { "acceleration", "airEq",       "bypass",      "distanceAtt", "gain",      "humidity",
+                            "micDistance",  "micRotation", "sourceSpeed", "temperature", "timeToPeak" };
     int position = 0;
     for (const char* id : order)
     {
@@ -145,7 +145,15 @@ TEST (ProcessorState, MissingSettingsFallBackToDefaults)
 
 TEST (ProcessorState, SettingsAreStoredAsReadEvenOutOfRange)
 {
-    struct Case { const char* attributes; int units; bool flipped; int micType; int timeMode; int ttpUnit; };
+    struct Case
+    {
+        const char* attributes;
+        int units;
+        bool flipped;
+        int micType;
+        int timeMode;
+        int ttpUnit;
+    };
     const Case cases[] = {
         { "guiMicType=\"42\"", 0, false, 42, 0, 0 },
         { "guiUnits=\"-3\" guiTimeMode=\"7\" guiTtpUnit=\"9\"", -3, false, 5, 7, 9 },
@@ -171,7 +179,8 @@ TEST (ProcessorState, SettingsAreStoredAsReadEvenOutOfRange)
 TEST (ProcessorState, OutOfRangeParameterValuesAreLimited)
 {
     MovantaAudioProcessor processor;
-    const auto block = frame ("<Movanta><PARAM id=\"gain\" value=\"7.5\"/><PARAM id=\"airEq\" value=\"-2\"/></Movanta>");
+    const auto block = frame (
+        "<Movanta><PARAM id=\"gain\" value=\"7.5\"/><PARAM id=\"airEq\" value=\"-2\"/></Movanta>");
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_EQ (processor.apvts.getRawParameterValue ("gain")->load(), 1.0f);
     EXPECT_EQ (processor.apvts.getRawParameterValue ("airEq")->load(), 0.0f);

@@ -63,14 +63,15 @@ TEST_F (TimeModeFixture, SignalReArmsAfterOneSecondOfSilencePastThePeak)
     // after the peak counts: the pass must still run at 4.9 s and be over by 5.05 s.
     const int block = 64;
     double stateAt49 = -1.0, stateAt505 = -1.0;
-    render (processor, static_cast<int> (5.2 * rate), [] (int n) { return n < 0.2 * rate ? 0.3f : 0.0f; }, block,
-            [&] (int start) {
-                const double t = start / rate;
-                if (stateAt49 < 0.0 && t >= 4.9)
-                    stateAt49 = processor.readoutMotionState.load();
-                if (stateAt505 < 0.0 && t >= 5.05)
-                    stateAt505 = processor.readoutMotionState.load();
-            });
+    render (
+        processor, static_cast<int> (5.2 * rate), [] (int n) { return n < 0.2 * rate ? 0.3f : 0.0f; }, block,
+        [&] (int start) {
+            const double t = start / rate;
+            if (stateAt49 < 0.0 && t >= 4.9)
+                stateAt49 = processor.readoutMotionState.load();
+            if (stateAt505 < 0.0 && t >= 5.05)
+                stateAt505 = processor.readoutMotionState.load();
+        });
     EXPECT_EQ (stateAt49, 1.0);
     EXPECT_EQ (stateAt505, 0.0);
 
@@ -94,7 +95,8 @@ TEST_F (TimeModeFixture, SoundAfterThePeakRestartsTheSilenceCount)
     render (processor, static_cast<int> (1.9 * rate), input, 64);
     EXPECT_EQ (processor.motionActive, 1);
 
-    render (processor, static_cast<int> (0.2 * rate), [] (int) { return 0.0f; }, 64);
+    render (
+        processor, static_cast<int> (0.2 * rate), [] (int) { return 0.0f; }, 64);
     EXPECT_EQ (processor.motionActive, 0);
 }
 
@@ -162,9 +164,16 @@ TEST_F (TimeModeFixture, TimecodeIsSilentWithoutATimelineAndFollowsTheHostClock)
 
 TEST_F (TimeModeFixture, SpeedAccelerationAndTimeToPeakEndThePassMicDistanceDoesNot)
 {
-    struct Case { const char* id; bool restarts; };
-    const Case cases[] = { { "sourceSpeed", true }, { "acceleration", true }, { "timeToPeak", true },
-                           { "micDistance", false }, { "gain", false } };
+    struct Case
+    {
+        const char* id;
+        bool restarts;
+    };
+    const Case cases[] = { { "sourceSpeed", true },
+                           { "acceleration", true },
+                           { "timeToPeak", true },
+                           { "micDistance", false },
+                           { "gain", false } };
     for (const auto& c : cases)
     {
         MovantaAudioProcessor fresh;

@@ -45,20 +45,25 @@ juce::StringArray linesOf (const juce::String& text)
 TEST_F (RenderBatch, RendersTheGoodInputsAndReportsTheBrokenOne)
 {
     // A folder with a WAV and a file that only looks like one, and a FLAC given on its own.
-    const auto sounds = folder.getChildFile ("sounds"), more = folder.getChildFile ("more"), out = folder.getChildFile ("out");
+    const auto sounds = folder.getChildFile ("sounds"), more = folder.getChildFile ("more"),
+               out = folder.getChildFile ("out");
     for (const auto& created : { sounds, more, out })
         ASSERT_TRUE (created.createDirectory());
     writeNoise (sounds.getChildFile ("engine.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0);
     writeNoise (more.getChildFile ("horn.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.5);
     ASSERT_TRUE (sounds.getChildFile ("broken.wav").replaceWithText ("RIFF, but not audio"));
 
-    const juce::StringArray arguments { "--input", sounds.getFullPathName(), "--input", more.getChildFile ("horn.flac").getFullPathName(),
-                                        "--output-folder", out.getFullPathName(), "--jobs", "2", "--time-to-peak", "0.5" };
+    const juce::StringArray arguments { "--input",         sounds.getFullPathName(),
+                                        "--input",         more.getChildFile ("horn.flac").getFullPathName(),
+                                        "--output-folder", out.getFullPathName(),
+                                        "--jobs",          "2",
+                                        "--time-to-peak",  "0.5" };
     const auto errors = runRender (arguments, true);
     EXPECT_EQ (errors.exitCode, 1);
     const auto errorLines = linesOf (errors.captured);
     ASSERT_EQ (errorLines.size(), 1) << errors.captured;
-    EXPECT_TRUE (errorLines[0].startsWith ("movanta-render: ") && errorLines[0].contains ("broken.wav")) << errorLines[0];
+    EXPECT_TRUE (errorLines[0].startsWith ("movanta-render: ") && errorLines[0].contains ("broken.wav"))
+        << errorLines[0];
 
     juce::StringArray written;
     for (const auto& entry : juce::RangedDirectoryIterator (out, false, "*", juce::File::findFilesAndDirectories))
@@ -83,8 +88,8 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     const auto before = input.loadFileAsString();
     const auto filesBefore = filesInFolder();
 
-    const juce::String outputs[] = { input.getFullPathName(), folder.getFullPathName() + "/./take.wav", path ("link.wav"),
-                                     path ("second-name.wav") };
+    const juce::String outputs[] = { input.getFullPathName(), folder.getFullPathName() + "/./take.wav",
+                                     path ("link.wav"), path ("second-name.wav") };
     for (const auto& output : outputs)
     {
         const auto run = runRender ({ "--input", input.getFullPathName(), "-o", output }, true);
@@ -94,7 +99,8 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     }
 
     // A batch writing into the folder it reads refuses that file and renders nothing over it.
-    const auto batch = runRender ({ "--input", input.getFullPathName(), "--output-folder", folder.getFullPathName() }, true);
+    const auto batch = runRender ({ "--input", input.getFullPathName(), "--output-folder", folder.getFullPathName() },
+                                  true);
     EXPECT_EQ (batch.exitCode, 1);
     EXPECT_TRUE (batch.captured.contains ("it is the input file itself")) << batch.captured;
     EXPECT_EQ (input.loadFileAsString(), before);
@@ -112,10 +118,28 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
     };
     for (const auto& interrupt : { Interrupt { "INT", 130 }, Interrupt { "TERM", 143 } })
     {
-        const auto run = runProgram ({ "timeout", "--preserve-status", "-s", interrupt.signal, "2", MOVANTA_RENDER_PROGRAM,
-                                       "--source", "noise", "--mode", "loop", "--passes", "1000", "--time-to-peak", "40",
-                                       "--block-size", "1", "--sample-rate", "384000", "-o", path ("long.wav"),
-                                       "--plot", path ("long.png") },
+        const auto run = runProgram ({ "timeout",
+                                       "--preserve-status",
+                                       "-s",
+                                       interrupt.signal,
+                                       "2",
+                                       MOVANTA_RENDER_PROGRAM,
+                                       "--source",
+                                       "noise",
+                                       "--mode",
+                                       "loop",
+                                       "--passes",
+                                       "1000",
+                                       "--time-to-peak",
+                                       "40",
+                                       "--block-size",
+                                       "1",
+                                       "--sample-rate",
+                                       "384000",
+                                       "-o",
+                                       path ("long.wav"),
+                                       "--plot",
+                                       path ("long.png") },
                                      juce::ChildProcess::wantStdErr);
         EXPECT_EQ (run.exitCode, interrupt.exitCode) << interrupt.signal << ": " << run.captured;
         EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.signal << ": " << filesInFolder().joinIntoString (", ");
@@ -124,8 +148,8 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
 
 TEST_F (RenderBatch, PlotsARenderOfHundredsOfThousandsOfBlocks)
 {
-    const auto run = runRender ({ "--source", "noise", "--duration", "120", "--block-size", "16", "-o", path ("long.wav"),
-                                  "--plot", path ("long.png") },
+    const auto run = runRender ({ "--source", "noise", "--duration", "120", "--block-size", "16", "-o",
+                                  path ("long.wav"), "--plot", path ("long.png") },
                                 true);
     ASSERT_EQ (run.exitCode, 0) << run.captured;
     const auto plot = juce::ImageFileFormat::loadFrom (folder.getChildFile ("long.png"));

@@ -28,20 +28,21 @@ struct ShownControl
 };
 
 const ShownControl shownControls[] = {
-    { "--speed", "sourceSpeed", text::sourceSpeedText },                                   // "50.0" (host, mph)
+    { "--speed", "sourceSpeed", text::sourceSpeedText },                                       // "50.0" (host, mph)
     { "--speed", "sourceSpeed", [] (float raw) { return text::speedLabelText (raw, true); } }, // "80.5 km/h"
     { "--acceleration", "acceleration", text::accelerationText },
     { "--attenuation", "distanceAtt", text::distanceAttText },
     { "--air-eq", "airEq", text::percentText },
-    { "--temperature", "temperature", text::temperatureText },                             // "68.0 °F"
+    { "--temperature", "temperature", text::temperatureText },                                             // "68.0 °F"
     { "--temperature", "temperature", [] (float raw) { return text::temperatureLabelText (raw, true); } }, // "20.0 °C"
     { "--humidity", "humidity", text::percentText },
     { "--mic-rotation", "micRotation", text::micRotationText },
-    { "--gain", "gain", text::gainText },                                                  // "-inf dB" at the bottom
+    { "--gain", "gain", text::gainText }, // "-inf dB" at the bottom
     { "--mic-distance", "micDistance", [] (float raw) { return text::micDistanceText (raw, 0); } }, // "10.0 ft"
     { "--mic-distance", "micDistance", [] (float raw) { return text::micDistanceText (raw, 1); } }, // "3.1 m"
-    { "--time-to-peak", "timeToPeak", text::timeToPeakText },                              // "0:05.00"
-    { "--time-to-peak", "timeToPeak", [] (float raw) { return text::timeToPeakLabelText (raw, text::timeToPeakAsSeconds); } },
+    { "--time-to-peak", "timeToPeak", text::timeToPeakText },                                       // "0:05.00"
+    { "--time-to-peak", "timeToPeak",
+      [] (float raw) { return text::timeToPeakLabelText (raw, text::timeToPeakAsSeconds); } },
 };
 
 // The number a text shows; "-0.0" and "0.0" are the same number, "-inf dB" is minus infinity.
@@ -86,8 +87,8 @@ TEST (RenderControlMapping, AbsentControlsKeepThePluginDefaultsExactly)
     const auto parsed = render::parseCommandLine ({ "--source", "sine", "--output", "pass.wav" });
     ASSERT_EQ (parsed.error, "");
     const std::pair<const char*, float> defaults[] = {
-        { "distanceAtt", 0.408248f }, { "airEq", 1.0f }, { "temperature", 0.625f }, { "humidity", 0.65f },
-        { "micRotation", 0.5f }, { "gain", 0.562341f }, { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
+        { "distanceAtt", 0.408248f }, { "airEq", 1.0f },        { "temperature", 0.625f },   { "humidity", 0.65f },
+        { "micRotation", 0.5f },      { "gain", 0.562341f },    { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
         { "micDistance", 0.256809f }, { "timeToPeak", 0.125f },
     };
     for (const auto& [parameterId, raw] : defaults)
@@ -102,13 +103,23 @@ TEST (RenderControlMapping, UnitSpellingsOfOneValueSelectTheSameRawValue)
         std::vector<std::vector<std::string>> arguments;
     };
     const Spellings cases[] = {
-        { "sourceSpeed", { { "--speed", "75" }, { "--speed", "75mph" }, { "--speed", "120.7008 km/h" },
-                           { "--units", "metric", "--speed", "120.7008" } } },
-        { "micDistance", { { "--mic-distance", "65.6168" }, { "--mic-distance", "65.6168ft" }, { "--mic-distance", "20m" },
-                           { "--units", "metric", "--mic-distance", "20" } } },
-        { "temperature", { { "--temperature", "50" }, { "--temperature", "50F" }, { "--temperature", "10 \u00B0C" },
-                           { "--units", "metric", "--temperature", "10" } } },
-        { "timeToPeak", { { "--time-to-peak", "12.5" }, { "--time-to-peak", "12.5 s" }, { "--time-to-peak", "0:12.50" } } },
+        { "sourceSpeed",
+          { { "--speed", "75" },
+            { "--speed", "75mph" },
+            { "--speed", "120.7008 km/h" },
+            { "--units", "metric", "--speed", "120.7008" } } },
+        { "micDistance",
+          { { "--mic-distance", "65.6168" },
+            { "--mic-distance", "65.6168ft" },
+            { "--mic-distance", "20m" },
+            { "--units", "metric", "--mic-distance", "20" } } },
+        { "temperature",
+          { { "--temperature", "50" },
+            { "--temperature", "50F" },
+            { "--temperature", "10 \u00B0C" },
+            { "--units", "metric", "--temperature", "10" } } },
+        { "timeToPeak",
+          { { "--time-to-peak", "12.5" }, { "--time-to-peak", "12.5 s" }, { "--time-to-peak", "0:12.50" } } },
     };
 
     for (const auto& spellings : cases)

@@ -30,7 +30,8 @@ bool writeSine (const juce::File& file, int format, int sampleRate, int channels
     std::vector<float> interleaved (static_cast<size_t> (frames * channels));
     for (sf_count_t i = 0; i < frames; ++i)
         for (int channel = 0; channel < channels; ++channel)
-            interleaved[static_cast<size_t> (i * channels + channel)] = static_cast<float> (peak * std::sin (twoPi * frequency * static_cast<double> (i) / sampleRate));
+            interleaved[static_cast<size_t> (i * channels + channel)] = static_cast<float> (
+                peak * std::sin (twoPi * frequency * static_cast<double> (i) / sampleRate));
     const bool written = sf_writef_float (handle, interleaved.data(), frames) == frames;
     return sf_close (handle) == 0 && written;
 }
@@ -98,7 +99,8 @@ double strongestSpurDb (const Audio& audio, double fromSeconds, double& spurHz)
     for (size_t i = 0; i < size; ++i)
     {
         const double r = 2.0 * static_cast<double> (i) / (size - 1) - 1.0;
-        spectrum[i] = audio.samples.getSample (0, first + static_cast<int> (i)) * besselI0 (beta * std::sqrt (1.0 - r * r));
+        spectrum[i] = audio.samples.getSample (0, first + static_cast<int> (i))
+                      * besselI0 (beta * std::sqrt (1.0 - r * r));
     }
     fourierTransform (spectrum);
 
@@ -187,7 +189,8 @@ TEST_F (RenderFiles, ReadsEachFormatAtItsLengthAndPitch)
         ASSERT_EQ (run.exitCode, 0) << run.captured;
         const auto audio = readAudio (folder.getChildFile ("out.wav"));
         EXPECT_GE (audio.samples.getNumSamples(), inputSeconds * 48000.0 + propagationSamples);
-        EXPECT_LE (audio.samples.getNumSamples(), inputSeconds * 48000.0 + propagationSamples + 512 + 32 + format.lengthSlack);
+        EXPECT_LE (audio.samples.getNumSamples(),
+                   inputSeconds * 48000.0 + propagationSamples + 512 + 32 + format.lengthSlack);
         EXPECT_NEAR (measuredFrequency (audio, 0, 0.5, 1.5), 1000.0, 0.05);
     }
 }
@@ -209,8 +212,8 @@ TEST_F (RenderFiles, WritesWavAndFlacThatSoxReadsWithoutWarningAndThatRecordTheP
     {
         SCOPED_TRACE (output.name);
         const auto file = folder.getChildFile (output.name);
-        ASSERT_EQ (runRender ({ "--source", "buzz", "--speed", "60mph", "--mic", "omni", "--mode", "loop", "--passes", "2",
-                                "--time-to-peak", "0.5", "--bits", output.bits, "-o", file.getFullPathName() },
+        ASSERT_EQ (runRender ({ "--source", "buzz", "--speed", "60mph", "--mic", "omni", "--mode", "loop", "--passes",
+                                "2", "--time-to-peak", "0.5", "--bits", output.bits, "-o", file.getFullPathName() },
                               true)
                        .exitCode,
                    0);
@@ -222,8 +225,8 @@ TEST_F (RenderFiles, WritesWavAndFlacThatSoxReadsWithoutWarningAndThatRecordTheP
         EXPECT_TRUE (soxi.captured.contains (output.soxEncoding)) << soxi.captured;
 
         const auto comment = commentOf (file);
-        for (const char* setting : { "speed 60.0 mph", "closest distance 10.0 ft", "time to peak 0.50 s", "microphone Omni",
-                                     "mode Loop x2", "temperature 68.0 \u00B0F", "gain " })
+        for (const char* setting : { "speed 60.0 mph", "closest distance 10.0 ft", "time to peak 0.50 s",
+                                     "microphone Omni", "mode Loop x2", "temperature 68.0 \u00B0F", "gain " })
             EXPECT_NE (comment.find (setting), std::string::npos) << setting << " is missing from: " << comment;
     }
 
@@ -244,8 +247,9 @@ TEST_F (RenderFiles, ResamplingLeavesNoImageAndKeepsThePassInTime)
     // tone is the resampler's (or the engine's) doing. A poor resampler leaves an image at 18.9 kHz.
     const auto tone = folder.getChildFile ("tone.wav");
     ASSERT_TRUE (writeSine (tone, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, 15000.0, 3.0, 0.5));
-    const auto run = runRender ({ "--input", tone.getFullPathName(), "--sample-rate", "48000", "--speed", "0", "--mic", "omni",
-                                  "--air-eq", "0", "--attenuation", "0", "--bits", "32", "-o", path ("tone-48k.wav") },
+    const auto run = runRender ({ "--input", tone.getFullPathName(), "--sample-rate", "48000", "--speed", "0", "--mic",
+                                  "omni", "--air-eq", "0", "--attenuation", "0", "--bits", "32", "-o",
+                                  path ("tone-48k.wav") },
                                 true);
     ASSERT_EQ (run.exitCode, 0) << run.captured;
     double spurHz = 0.0;
@@ -262,13 +266,15 @@ TEST_F (RenderFiles, ResamplingLeavesNoImageAndKeepsThePassInTime)
                            juce::ChildProcess::wantStdErr)
                    .exitCode,
                0);
-    for (const auto& [input, output] : { std::pair { "recording.wav", "pass.wav" }, std::pair { "recording-48k.wav", "reference.wav" } })
-        ASSERT_EQ (runRender ({ "--input", path (input), "--sample-rate", "48000", "--speed", "60mph", "--time-to-peak", "2",
-                                "--mic", "omni", "--bits", "32", "-o", path (output) },
+    for (const auto& [input, output] :
+         { std::pair { "recording.wav", "pass.wav" }, std::pair { "recording-48k.wav", "reference.wav" } })
+        ASSERT_EQ (runRender ({ "--input", path (input), "--sample-rate", "48000", "--speed", "60mph", "--time-to-peak",
+                                "2", "--mic", "omni", "--bits", "32", "-o", path (output) },
                               true)
                        .exitCode,
                    0);
-    const auto pass = readAudio (folder.getChildFile ("pass.wav")), reference = readAudio (folder.getChildFile ("reference.wav"));
+    const auto pass = readAudio (folder.getChildFile ("pass.wav")),
+               reference = readAudio (folder.getChildFile ("reference.wav"));
     EXPECT_EQ (pass.samples.getNumSamples(), reference.samples.getNumSamples());
     EXPECT_NEAR (lagSamples (reference, pass), 0.0, 0.05);
 }

@@ -18,12 +18,12 @@ struct ClockCase
     const char* name;
     double sampleRate;
     int blockSize;
-    double seconds;                  // length of the render
-    double timeToPeak;               // s
-    double loopPeriod;               // s, 0 when the clock never wraps
-    bool freeClock;                  // Signal and Loop: the first sample of a pass reads one sample period
-    double clockAtStart;             // Timecode: the host time at output time 0
-    double triggerSeconds;           // Signal: output time at which the pass starts
+    double seconds;        // length of the render
+    double timeToPeak;     // s
+    double loopPeriod;     // s, 0 when the clock never wraps
+    bool freeClock;        // Signal and Loop: the first sample of a pass reads one sample period
+    double clockAtStart;   // Timecode: the host time at output time 0
+    double triggerSeconds; // Signal: output time at which the pass starts
     std::vector<double> expectedPeaks;
 };
 
@@ -42,7 +42,7 @@ std::vector<BlockReadouts> readoutsFor (const ClockCase& clock)
         block.timeToPeak = static_cast<float> (clock.timeToPeak);
         block.motionState = block.lastSampleSeconds >= clock.triggerSeconds ? 1 : 0;
         double t = block.lastSampleSeconds - clock.triggerSeconds + clock.clockAtStart
-                 + (clock.freeClock ? 1.0 / clock.sampleRate : 0.0);
+                   + (clock.freeClock ? 1.0 / clock.sampleRate : 0.0);
         if (clock.loopPeriod > 0.0)
             t = std::fmod (t, clock.loopPeriod);
         block.motionTime = block.motionState == 1 ? static_cast<float> (t) : 0.0f;
@@ -56,8 +56,26 @@ TEST (RenderPassTrace, FindsEachClosestApproachOnce)
 {
     const ClockCase cases[] = {
         { "Loop, 20 s to the peak, two passes", 48000.0, 512, 80.0, 20.0, 40.0, true, 0.0, 0.0, { 20.0, 60.0 } },
-        { "Loop, 20 s to the peak, 64-sample blocks", 48000.0, 64, 120.0, 20.0, 40.0, true, 0.0, 0.0, { 20.0, 60.0, 100.0 } },
-        { "Loop, period shorter than a few blocks", 44100.0, 100, 0.1, 0.01, 0.02, true, 0.0, 0.0, { 0.01, 0.03, 0.05, 0.07, 0.09 } },
+        { "Loop, 20 s to the peak, 64-sample blocks",
+          48000.0,
+          64,
+          120.0,
+          20.0,
+          40.0,
+          true,
+          0.0,
+          0.0,
+          { 20.0, 60.0, 100.0 } },
+        { "Loop, period shorter than a few blocks",
+          44100.0,
+          100,
+          0.1,
+          0.01,
+          0.02,
+          true,
+          0.0,
+          0.0,
+          { 0.01, 0.03, 0.05, 0.07, 0.09 } },
         { "Signal, pass starts within a block", 48000.0, 512, 10.0, 5.0, 0.0, true, 0.0, 0.3, { 5.3 } },
         { "Timecode, host time starts beyond the peak", 48000.0, 512, 5.0, 5.0, 0.0, false, 7.0, 0.0, {} },
         { "Timecode, host time starts before the peak", 96000.0, 480, 5.0, 5.0, 0.0, false, 2.5, 0.0, { 2.5 } },
@@ -71,6 +89,7 @@ TEST (RenderPassTrace, FindsEachClosestApproachOnce)
         const auto& timing = tracker.timing();
         ASSERT_EQ (timing.closestApproachSeconds.size(), clock.expectedPeaks.size()) << clock.name;
         for (size_t i = 0; i < clock.expectedPeaks.size(); ++i)
-            EXPECT_NEAR (timing.closestApproachSeconds[i], clock.expectedPeaks[i], 2.0 / clock.sampleRate) << clock.name;
+            EXPECT_NEAR (timing.closestApproachSeconds[i], clock.expectedPeaks[i], 2.0 / clock.sampleRate)
+                << clock.name;
     }
 }

@@ -73,7 +73,8 @@ int distinctColours (const juce::File& file, int limit)
 
 bool identical (const Audio& a, const Audio& b)
 {
-    if (a.samples.getNumSamples() != b.samples.getNumSamples() || a.samples.getNumChannels() != b.samples.getNumChannels())
+    if (a.samples.getNumSamples() != b.samples.getNumSamples()
+        || a.samples.getNumChannels() != b.samples.getNumChannels())
         return false;
     for (int channel = 0; channel < a.samples.getNumChannels(); ++channel)
         if (std::memcmp (a.samples.getReadPointer (channel), b.samples.getReadPointer (channel),
@@ -140,7 +141,8 @@ TEST_F (RenderProgram, SinePassHasTheDopplerShiftOfItsSpeedAndTheWholeTail)
         for (double heard : { 1.5, 3.0, 7.0, 8.5 })
         {
             const double expected = pass.heardFrequency (frequency, heard);
-            EXPECT_NEAR (measuredFrequency (audio, 0, heard - 0.25, heard + 0.25), expected, 0.5) << "heard at " << heard << " s";
+            EXPECT_NEAR (measuredFrequency (audio, 0, heard - 0.25, heard + 0.25), expected, 0.5)
+                << "heard at " << heard << " s";
         }
         // Approaching, the pitch is 8.8 % up; receding, 7.5 % down.
         EXPECT_GT (measuredFrequency (audio, 1, 2.0, 2.5), 1085.0);
@@ -174,8 +176,8 @@ TEST_F (RenderProgram, LoopModeRendersWholePasses)
 TEST_F (RenderProgram, PlotAndEditorSnapshotArePngsOfTheirSizes)
 {
     const auto run = runRender ({ "--source", "buzz", "--speed", "60mph", "--duration", "4", "--time-to-peak", "2",
-                                  "--output", path ("pass.wav"), "--plot", path ("plot.png"),
-                                  "--editor-snapshot", path ("window.png") },
+                                  "--output", path ("pass.wav"), "--plot", path ("plot.png"), "--editor-snapshot",
+                                  path ("window.png") },
                                 false);
     ASSERT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.captured.contains ("closest approach at 2.00 s")) << run.captured;
@@ -208,7 +210,8 @@ TEST_F (RenderProgram, MetricAndImperialSpellingsOfOnePassGiveIdenticalAudio)
 
     // The comparison must be able to fail: one mile an hour more is a different pass.
     auto faster = common;
-    faster.addArray ({ "--speed", "76mph", "--mic-distance", "65.6168ft", "--temperature", "50F", "--output", path ("pass.wav") });
+    faster.addArray (
+        { "--speed", "76mph", "--mic-distance", "65.6168ft", "--temperature", "50F", "--output", path ("pass.wav") });
     ASSERT_EQ (runRender (faster, true).exitCode, 0);
     renders.push_back (readAudio (folder.getChildFile ("pass.wav")));
 
@@ -232,11 +235,13 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
     const auto out = path ("out.wav");
     const Case cases[] = {
         { { "--input", path ("missing.wav"), "-o", out }, "does not exist" },
-        { { "--input", path ("notes.wav"), "-o", out }, "cannot read input file '" + path ("notes.wav").toStdString() + "': " },
+        { { "--input", path ("notes.wav"), "-o", out },
+          "cannot read input file '" + path ("notes.wav").toStdString() + "': " },
         { { "--input", path ("folder.wav"), "-o", out }, "is a folder" },
         { { "--source", "sine", "--sped", "60", "-o", out }, "unknown option --sped" },
         { { "--source", "sine", "--speed", "600mph", "-o", out }, "--speed: 600 mph is outside 0.0 to 500.0 mph" },
-        { { "--source", "sine", "--temperature", "60C", "-o", out }, "--temperature: 60 \u00B0C is outside -30.0 to 50.0 \u00B0C" },
+        { { "--source", "sine", "--temperature", "60C", "-o", out },
+          "--temperature: 60 \u00B0C is outside -30.0 to 50.0 \u00B0C" },
         { { "--source", "sine", "--gain", "30", "-o", out }, "--gain: 30 dB is outside -inf, or -119.0 to 20.0 dB" },
         { { "--source", "sine", "--humidity", "wet", "-o", out }, "--humidity: 'wet' is not a number" },
         { { "--source", "sine", "--mic-distance", "10yd", "-o", out }, "--mic-distance: unknown unit 'yd'" },
@@ -244,18 +249,21 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         { { "--source", "sine", "--speed" }, "--speed needs a value" },
         { { "--source", "sine" }, "no output" },
         { { "--source", "sine", "--input", path ("notes.wav"), "-o", out }, "exclude each other" },
-        { { "--source", "sine", "--frequency", "5000", "--sample-rate", "8000", "-o", out }, "not below half the sample rate" },
+        { { "--source", "sine", "--frequency", "5000", "--sample-rate", "8000", "-o", out },
+          "not below half the sample rate" },
         { { "--source", "sine", "--passes", "3", "-o", out }, "--passes applies only to --mode loop" },
         { { "--source", "sine", "-o", path ("out.mp3") }, "must name a .wav or .flac file" },
         { { "--source", "sine", "--bits", "32", "-o", path ("out.flac") }, "FLAC holds integer samples only" },
-        { { "--input", path ("notes.wav"), "--input", path ("folder.wav"), "-o", out }, "several inputs need --output-folder" },
+        { { "--input", path ("notes.wav"), "--input", path ("folder.wav"), "-o", out },
+          "several inputs need --output-folder" },
         { { "--source", "sine", "--jobs", "2", "-o", out }, "--jobs applies only to a batch" },
         { { "--input", path ("notes.wav"), "--output-folder", folder.getFullPathName(), "--plot", path ("plot.png") },
           "--plot applies only to a single --output" },
         { { "--source", "sine", "-o", path ("nowhere/out.wav") }, "does not exist" },
         { { "--source", "sine", "-o", path ("folder.wav") }, "it is a folder" },
         { { "--source", "sine", "-o", out, "--plot", path ("nowhere/plot.png") }, "cannot write --plot" },
-        { { "--source", "sine", "--duration", "1", "-o", out, "--editor-snapshot", path ("window.png"), "--snapshot-at", "60" },
+        { { "--source", "sine", "--duration", "1", "-o", out, "--editor-snapshot", path ("window.png"), "--snapshot-at",
+            "60" },
           "is past the end of the output" },
     };
 
@@ -264,7 +272,8 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         const auto run = runRender (bad.arguments, true);
         const auto arguments = bad.arguments.joinIntoString (" ");
         EXPECT_NE (run.exitCode, 0) << arguments;
-        EXPECT_TRUE (run.captured.startsWith ("movanta-render: ") && run.captured.contains (juce::String::fromUTF8 (bad.message.c_str())))
+        EXPECT_TRUE (run.captured.startsWith ("movanta-render: ")
+                     && run.captured.contains (juce::String::fromUTF8 (bad.message.c_str())))
             << arguments << "\n  printed: " << run.captured;
         EXPECT_EQ (run.captured.trimEnd().indexOfChar ('\n'), -1) << arguments << "\n  printed: " << run.captured;
         EXPECT_EQ (filesInFolder(), before) << arguments;
@@ -276,15 +285,40 @@ TEST_F (RenderProgram, HelpListsEveryOptionWithItsRangeAndDefault)
     const auto run = runRender ({ "--help" }, false);
     ASSERT_EQ (run.exitCode, 0);
     const char* expected[] = {
-        "--speed VALUE", "0.0 to 500.0 mph (0.0 to 804.7 km/h); default 50.0 mph",
-        "--acceleration UNITS", "-10.0 to 10.0; default 0.0",
-        "--mic-distance VALUE", "3.3 to 400.0 ft (1.0 to 121.9 m); default 10.0 ft",
-        "--time-to-peak VALUE", "0.00 to 40.00 s; default 5.00 s",
-        "--attenuation VALUE", "--air-eq VALUE", "--temperature VALUE", "--humidity VALUE", "--mic-rotation VALUE",
-        "--gain VALUE", "--mic omni|", "--direction ", "--mode signal|loop|timecode", "--passes N", "--start S",
-        "--units imperial|metric", "--input FILE", "--source sine|buzz|noise", "--frequency HZ", "--duration S",
-        "--output FILE.wav|FILE.flac", "--output-folder FOLDER", "--jobs N", "--format wav|flac", "--bits 24|32", "--sample-rate HZ", "--block-size N", "--plot FILE.png",
-        "--editor-snapshot FILE.png", "--snapshot-at S",
+        "--speed VALUE",
+        "0.0 to 500.0 mph (0.0 to 804.7 km/h); default 50.0 mph",
+        "--acceleration UNITS",
+        "-10.0 to 10.0; default 0.0",
+        "--mic-distance VALUE",
+        "3.3 to 400.0 ft (1.0 to 121.9 m); default 10.0 ft",
+        "--time-to-peak VALUE",
+        "0.00 to 40.00 s; default 5.00 s",
+        "--attenuation VALUE",
+        "--air-eq VALUE",
+        "--temperature VALUE",
+        "--humidity VALUE",
+        "--mic-rotation VALUE",
+        "--gain VALUE",
+        "--mic omni|",
+        "--direction ",
+        "--mode signal|loop|timecode",
+        "--passes N",
+        "--start S",
+        "--units imperial|metric",
+        "--input FILE",
+        "--source sine|buzz|noise",
+        "--frequency HZ",
+        "--duration S",
+        "--output FILE.wav|FILE.flac",
+        "--output-folder FOLDER",
+        "--jobs N",
+        "--format wav|flac",
+        "--bits 24|32",
+        "--sample-rate HZ",
+        "--block-size N",
+        "--plot FILE.png",
+        "--editor-snapshot FILE.png",
+        "--snapshot-at S",
     };
     for (const char* text : expected)
         EXPECT_TRUE (run.captured.contains (text)) << text;
@@ -298,7 +332,8 @@ TEST_F (RenderProgram, AMonoFilePlaysLikeAStereoFileWithBothChannelsEqual)
         const auto file = folder.getChildFile (name);
         juce::WavAudioFormat format;
         auto stream = file.createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 48000.0, static_cast<unsigned> (channels), 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), 48000.0, static_cast<unsigned> (channels), 32, {}, 0));
         EXPECT_NE (writer, nullptr);
         stream.release();
         juce::AudioBuffer<float> noise (channels, 48000);

@@ -13,15 +13,17 @@ using namespace movanta::text;
 
 TEST (NumberText, FixedFollowsThePrintfRoundingAndSignRules)
 {
-    struct Case { double value; int decimals; const char* expected; };
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* expected;
+    };
     const Case cases[] = {
-        { 1.25, 1, "1.2" },      // exact tie goes to the even digit
-        { 1.35, 1, "1.4" },      // 1.35 is stored slightly above the tie
-        { 0.125, 2, "0.12" },
-        { -0.00002, 1, "-0.0" }, // negative values keep their sign
-        { 0.0, 1, "0.0" },
-        { 2.5, 0, "2" },
-        { 1234567.891, 2, "1234567.89" }, // no digit grouping
+        { 1.25, 1, "1.2" },                               // exact tie goes to the even digit
+        { 1.35, 1, "1.4" },                               // 1.35 is stored slightly above the tie
+        { 0.125, 2, "0.12" },    { -0.00002, 1, "-0.0" }, // negative values keep their sign
+        { 0.0, 1, "0.0" },       { 2.5, 0, "2" },         { 1234567.891, 2, "1234567.89" }, // no digit grouping
         { -119.0, 1, "-119.0" },
     };
     for (const auto& c : cases)

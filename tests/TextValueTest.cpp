@@ -58,10 +58,14 @@ TEST (ValueText, EveryParameterAtDefaultQuarterAndRangeEnds)
 
 TEST (ValueText, GainShowsMinusInfinityBelowMinus119Decibels)
 {
-    struct Case { float raw; const char* expected; };
+    struct Case
+    {
+        float raw;
+        const char* expected;
+    };
     const Case cases[] = {
-        { 0.0f, "-inf dB" },     { 0.0001f, "-inf dB" }, { 0.0183f, "-inf dB" },
-        { 0.01834f, "-118.9 dB" }, { 0.1f, "-60.0 dB" }, { 0.5f, "-4.1 dB" }, { 1.0f, "20.0 dB" },
+        { 0.0f, "-inf dB" },  { 0.0001f, "-inf dB" }, { 0.0183f, "-inf dB" }, { 0.01834f, "-118.9 dB" },
+        { 0.1f, "-60.0 dB" }, { 0.5f, "-4.1 dB" },    { 1.0f, "20.0 dB" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (gainText (c.raw), c.expected) << c.raw;
@@ -69,11 +73,15 @@ TEST (ValueText, GainShowsMinusInfinityBelowMinus119Decibels)
 
 TEST (ValueText, TimecodeAt24FramesPerSecond)
 {
-    struct Case { float seconds; const char* expected; };
+    struct Case
+    {
+        float seconds;
+        const char* expected;
+    };
     const Case cases[] = {
-        { 0.0f, "00:00:00;00" },      { 5.5f, "00:00:05;12" },       { 3725.25f, "01:02:05;06" },
-        { 360000.0f, "100:00:00;00" }, { 59.999f, "00:00:59;23" },   // frames never carry
-        { -3.5f, "00:00:00;00" },      // no caller passes negative times; they show as zero
+        { 0.0f, "00:00:00;00" },       { 5.5f, "00:00:05;12" },    { 3725.25f, "01:02:05;06" },
+        { 360000.0f, "100:00:00;00" }, { 59.999f, "00:00:59;23" }, // frames never carry
+        { -3.5f, "00:00:00;00" },                                  // no caller passes negative times; they show as zero
     };
     for (const auto& c : cases)
         EXPECT_EQ (timecodeText (c.seconds), c.expected) << c.seconds;
@@ -81,11 +89,15 @@ TEST (ValueText, TimecodeAt24FramesPerSecond)
 
 TEST (ValueText, MicDistanceInBothUnitSystems)
 {
-    struct Case { float raw; int units; const char* expected; };
+    struct Case
+    {
+        float raw;
+        int units;
+        const char* expected;
+    };
     const Case cases[] = {
-        { 0.256809f, 0, "10.0 ft" }, { 0.256809f, 1, "3.1 m" }, { 0.256809f, 2, "10.0 ft" },
-        { 0.0f, 1, "1.0 m" },        { 1.0f, 1, "121.9 m" },    { 1.0f, 0, "400.0 ft" },
-        { -1.0f, 0, "3.3 ft" },
+        { 0.256809f, 0, "10.0 ft" }, { 0.256809f, 1, "3.1 m" }, { 0.256809f, 2, "10.0 ft" }, { 0.0f, 1, "1.0 m" },
+        { 1.0f, 1, "121.9 m" },      { 1.0f, 0, "400.0 ft" },   { -1.0f, 0, "3.3 ft" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (micDistanceText (c.raw, c.units), c.expected) << c.raw << " units " << c.units;

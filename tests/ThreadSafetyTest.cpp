@@ -64,14 +64,30 @@ TEST (ThreadSafety, AudioEditorAndStateThreadsTogether)
         editor.timerCallback();
         switch (tick % 8)
         {
-            case 0: editor.loopButton.onClick(); break;
-            case 1: editor.nowButton.onClick(); break;
-            case 2: editor.resetButton.onClick(); break;
-            case 3: editor.ttpUnitButton.onClick(); break;
-            case 4: editor.micTypeBox.setSelectedItemIndex (tick % 12, juce::sendNotificationSync); break;
-            case 5: editor.directionBox.setSelectedItemIndex (tick % 2, juce::sendNotificationSync); break;
-            case 6: editor.sourceSpeedSlider.setValue ((tick % 100) / 100.0); break;
-            default: editor.signalButton.onClick(); break;
+            case 0:
+                editor.loopButton.onClick();
+                break;
+            case 1:
+                editor.nowButton.onClick();
+                break;
+            case 2:
+                editor.resetButton.onClick();
+                break;
+            case 3:
+                editor.ttpUnitButton.onClick();
+                break;
+            case 4:
+                editor.micTypeBox.setSelectedItemIndex (tick % 12, juce::sendNotificationSync);
+                break;
+            case 5:
+                editor.directionBox.setSelectedItemIndex (tick % 2, juce::sendNotificationSync);
+                break;
+            case 6:
+                editor.sourceSpeedSlider.setValue ((tick % 100) / 100.0);
+                break;
+            default:
+                editor.signalButton.onClick();
+                break;
         }
         editor.unitsBox.setSelectedItemIndex (tick % 2, juce::sendNotificationSync);
         std::this_thread::sleep_for (std::chrono::milliseconds (1));

@@ -113,17 +113,14 @@ TEST (UiHeaderGeometry, DotTravelsFromStartThroughClosestApproachToEnd)
     {
         float motionTime, timeToPeak, progress;
     } cases[] = {
-        { 0.0f, 5.0f, 0.0f },
-        { 5.0f, 5.0f, 0.5f },   // closest approach: the middle tick
-        { 2.5f, 5.0f, 0.25f },
-        { 10.0f, 5.0f, 1.0f },
-        { 14.0f, 5.0f, 1.0f },  // past the end it stays there
-        { -1.0f, 5.0f, 0.0f },
-        { 0.05f, 0.0f, 0.5f },  // a zero time to peak still divides by 0.1 s
+        { 0.0f, 5.0f, 0.0f },           { 5.0f, 5.0f, 0.5f }, // closest approach: the middle tick
+        { 2.5f, 5.0f, 0.25f },          { 10.0f, 5.0f, 1.0f }, { 14.0f, 5.0f, 1.0f }, // past the end it stays there
+        { -1.0f, 5.0f, 0.0f },          { 0.05f, 0.0f, 0.5f }, // a zero time to peak still divides by 0.1 s
         { std::nanf (""), 5.0f, 0.0f },
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (motionProgress (c.motionTime, c.timeToPeak), c.progress) << c.motionTime << " / " << c.timeToPeak;
+        EXPECT_FLOAT_EQ (motionProgress (c.motionTime, c.timeToPeak), c.progress)
+            << c.motionTime << " / " << c.timeToPeak;
 }
 
 TEST (UiHeaderGeometry, GainBumpGrowsWithAttenuationUpToTheGraph)
@@ -144,7 +141,7 @@ TEST (UiHeaderGeometry, PitchCurveFollowsThePitchChangeWithinAnOctave)
 {
     EXPECT_FLOAT_EQ (pitchCurveOffset (0.0f, 0.1f), 0.0f);
     EXPECT_FLOAT_EQ (pitchCurveOffset (6.0f, 0.5f), 0.0f);
-    EXPECT_GT (pitchCurveOffset (3.0f, 1.0f), 0.0f);    // rising pitch: the right end is up
+    EXPECT_GT (pitchCurveOffset (3.0f, 1.0f), 0.0f); // rising pitch: the right end is up
     EXPECT_LT (pitchCurveOffset (3.0f, 0.0f), 0.0f);
     EXPECT_NEAR (pitchCurveOffset (12.0f, 1.0f), 18.9f, 0.05f);
     EXPECT_FLOAT_EQ (pitchCurveOffset (40.0f, 1.0f), pitchCurveOffset (12.0f, 1.0f));
@@ -154,9 +151,9 @@ TEST (UiHeaderGeometry, PitchCurveFollowsThePitchChangeWithinAnOctave)
 
 TEST (UiHeaderGeometry, EqCurvesDropWithTheAirEqMix)
 {
-    EXPECT_FLOAT_EQ (eqCurveDrop (1.0f, 1.0f, 1.0f), 1.0f);   // full drop at the right end
+    EXPECT_FLOAT_EQ (eqCurveDrop (1.0f, 1.0f, 1.0f), 1.0f); // full drop at the right end
     EXPECT_FLOAT_EQ (eqCurveDrop (1.0f, 1.0f, 0.45f), 0.45f);
-    EXPECT_FLOAT_EQ (eqCurveDrop (0.0f, 1.0f, 1.0f), 0.0f);   // dry: flat at the top
+    EXPECT_FLOAT_EQ (eqCurveDrop (0.0f, 1.0f, 1.0f), 0.0f); // dry: flat at the top
     EXPECT_FLOAT_EQ (eqCurveDrop (1.0f, 0.0f, 1.0f), 0.0f);
-    EXPECT_LT (eqCurveDrop (1.0f, 0.5f, 1.0f), 0.25f);        // steeper than a parabola at the end
+    EXPECT_LT (eqCurveDrop (1.0f, 0.5f, 1.0f), 0.25f); // steeper than a parabola at the end
 }

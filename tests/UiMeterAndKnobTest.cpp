@@ -13,10 +13,7 @@ using namespace movanta::ui;
 
 namespace
 {
-float dbToLinear (float db)
-{
-    return std::pow (10.0f, db / 20.0f);
-}
+float dbToLinear (float db) { return std::pow (10.0f, db / 20.0f); }
 
 constexpr int headerBarHeight = 132; // the bars' height in the header at every editor size
 } // namespace

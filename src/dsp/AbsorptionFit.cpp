@@ -12,11 +12,11 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-constexpr double targetCapDb = 72.0;        // deepest loss the bank is asked to reach
-constexpr double refineStepDb = 10.0;       // neighbouring grid targets further apart than this get a midpoint
-constexpr double minShelfGainDb = 0.5;      // smaller interval steps are not worth a section
-constexpr double maxSectionGainDb = 18.0;   // steeper steps are split over several sections
-constexpr double maxCorrectionDb = 12.0;    // per point and pass, so one bad point cannot swing the fit
+constexpr double targetCapDb = 72.0;      // deepest loss the bank is asked to reach
+constexpr double refineStepDb = 10.0;     // neighbouring grid targets further apart than this get a midpoint
+constexpr double minShelfGainDb = 0.5;    // smaller interval steps are not worth a section
+constexpr double maxSectionGainDb = 18.0; // steeper steps are split over several sections
+constexpr double maxCorrectionDb = 12.0;  // per point and pass, so one bad point cannot swing the fit
 constexpr int correctionPasses = 3;
 constexpr double shelfQ = 0.72;
 // Highest grid frequency and shelf corner, as a fraction of the sample rate: nearer to Nyquist the
@@ -24,7 +24,7 @@ constexpr double shelfQ = 0.72;
 constexpr double bandTopRatio = 0.45;
 
 // The coarse grid: dense where the air's loss bends, up to the top of hearing.
-constexpr double coarseGridHz[] = { 100.0, 200.0, 400.0, 800.0, 1500.0, 3000.0,
+constexpr double coarseGridHz[] = { 100.0,  200.0,   400.0,   800.0,   1500.0,  3000.0,
                                     6000.0, 10000.0, 12000.0, 14000.0, 16000.0, 18000.0 };
 
 // cos and sin of w and 2w at one frequency: shared by every section evaluated there.
@@ -126,8 +126,8 @@ void reserveAbsorptionFitScratch (AbsorptionFitScratch scratch)
     scratch.capped.reserve (maxFitPoints);
 }
 
-int designShelfBank (AbsorptionBank& bank, const std::vector<double>& frequenciesHz,
-                     const std::vector<double>& gainsDb, double sampleRate)
+int designShelfBank (AbsorptionBank& bank, const std::vector<double>& frequenciesHz, const std::vector<double>& gainsDb,
+                     double sampleRate)
 {
     ShelfCorners corners;
     computeShelfCorners (corners, frequenciesHz, sampleRate);
@@ -152,8 +152,7 @@ int fitAbsorptionBank (AbsorptionBank& bank, double pathMetres, double temperatu
 
     // The loss the bank should show: the air's loss (held at the cap) blended on magnitude with a
     // flat response by the mix.
-    auto targetAndCap = [&] (double frequencyHz, double& targetDb, std::uint8_t& isCapped)
-    {
+    auto targetAndCap = [&] (double frequencyHz, double& targetDb, std::uint8_t& isCapped) {
         const double airLossDb = smoothedAttenuationDb (frequencyHz, pathMetres, air);
         const double g = std::pow (10.0, -std::min (airLossDb, targetCapDb) / 20.0);
         targetDb = -20.0 * std::log10 (mix * g + (1.0 - mix) + 1e-30);

@@ -40,8 +40,8 @@ int fitAbsorptionBank (AbsorptionBank& bank, double pathMetres, double temperatu
 // over ceil(|gain| / 18) equal sections. Stops at 32 sections. The grid has at most 28 points and
 // `gainsDb` one entry per grid point. Writes the placed sections with zero state and returns how many were placed; the sections
 // after them are left untouched.
-int designShelfBank (AbsorptionBank& bank, const std::vector<double>& frequenciesHz,
-                     const std::vector<double>& gainsDb, double sampleRate);
+int designShelfBank (AbsorptionBank& bank, const std::vector<double>& frequenciesHz, const std::vector<double>& gainsDb,
+                     double sampleRate);
 
 // The response in dB of the first `sectionCount` sections at a frequency (0 for none).
 double bankResponseDb (const Biquad* sections, int sectionCount, double frequencyHz, double sampleRate) noexcept;

@@ -49,8 +49,7 @@ inline float readDelayed (const float* ring, int length, int newestIndex, int wr
     if (writtenCount < length)
     {
         // A slot's age is how many writes ago it was written; the newest slot has age 0.
-        const auto silenceIfUnwritten = [newestIndex, length, writtenCount] (int index, double& y)
-        {
+        const auto silenceIfUnwritten = [newestIndex, length, writtenCount] (int index, double& y) {
             const int age = newestIndex >= index ? newestIndex - index : newestIndex - index + length;
             if (age >= writtenCount)
                 y = 0.0;

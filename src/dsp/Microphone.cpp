@@ -64,16 +64,10 @@ namespace
 {
 constexpr double halfSpacingMetres = 0.1524;
 
-double capsuleOffsetSamples (double sampleRate) noexcept
-{
-    return halfSpacingMetres / speedOfSound * sampleRate;
-}
+double capsuleOffsetSamples (double sampleRate) noexcept { return halfSpacingMetres / speedOfSound * sampleRate; }
 } // namespace
 
-double spacedPairBaseDelay (double sampleRate) noexcept
-{
-    return 4.0 + std::ceil (capsuleOffsetSamples (sampleRate));
-}
+double spacedPairBaseDelay (double sampleRate) noexcept { return 4.0 + std::ceil (capsuleOffsetSamples (sampleRate)); }
 
 CapsuleDelays spacedPairDelays (double angle, double sampleRate) noexcept
 {

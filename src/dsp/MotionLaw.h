@@ -9,11 +9,11 @@ namespace movanta::dsp
 {
 struct MotionConstants
 {
-    double initialSpeed = 0.0;      // u, m/s
-    double acceleration = 0.0;      // a, m/s^2 (negative decelerates; the source never reverses)
-    double timeToPeak = 5.0;        // T, s: when the source reaches the closest-approach point
-    double closestDistance = 3.0;   // D, m
-    double startPosition = 0.0;     // x0 = -s(T), m
+    double initialSpeed = 0.0;    // u, m/s
+    double acceleration = 0.0;    // a, m/s^2 (negative decelerates; the source never reverses)
+    double timeToPeak = 5.0;      // T, s: when the source reaches the closest-approach point
+    double closestDistance = 3.0; // D, m
+    double startPosition = 0.0;   // x0 = -s(T), m
 };
 
 // Maps the four raw motion parameters (each limited to 0..1) to a pass whose closest approach

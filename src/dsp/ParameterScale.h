@@ -19,18 +19,9 @@ inline float micDistanceFeet (float rawValue) noexcept
     return (x * (x * 396.7f)) * x + 3.3f;
 }
 
-inline float temperatureFahrenheit (float rawValue) noexcept
-{
-    return clampUnit (rawValue) * 144.0f - 22.0f;
-}
+inline float temperatureFahrenheit (float rawValue) noexcept { return clampUnit (rawValue) * 144.0f - 22.0f; }
 
-inline float timeToPeakSecondsFromRaw (float rawValue) noexcept
-{
-    return 40.0f * clampUnit (rawValue);
-}
+inline float timeToPeakSecondsFromRaw (float rawValue) noexcept { return 40.0f * clampUnit (rawValue); }
 
-inline float micRotationDegrees (float rawValue) noexcept
-{
-    return clampUnit (rawValue) * 360.0f - 180.0f;
-}
+inline float micRotationDegrees (float rawValue) noexcept { return clampUnit (rawValue) * 360.0f - 180.0f; }
 } // namespace movanta

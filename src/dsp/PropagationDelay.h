@@ -11,9 +11,9 @@ namespace movanta::dsp
 // Where the sound now reaching the microphone was emitted, and how long it has travelled.
 struct Emission
 {
-    double delaySeconds = 0.0;    // solved travel time (the next solve starts from it)
-    double positionMetres = 0.0;  // emission position along the line
-    double distanceMetres = 0.0;  // emission distance to the microphone
+    double delaySeconds = 0.0;   // solved travel time (the next solve starts from it)
+    double positionMetres = 0.0; // emission position along the line
+    double distanceMetres = 0.0; // emission distance to the microphone
 };
 
 // Solves the retarded time tau = |x(t - tau)| / c by fixed-point iteration from the previous

@@ -11,15 +11,9 @@ constexpr double kmhPerMph = 1.609344;
 constexpr double feetPerMetre = 3.28084;
 } // namespace
 
-float sourceSpeedRawFromMph (double mph)
-{
-    return static_cast<float> (std::cbrt (mph / 500.0));
-}
+float sourceSpeedRawFromMph (double mph) { return static_cast<float> (std::cbrt (mph / 500.0)); }
 
-float accelerationRawFromUnits (double units)
-{
-    return static_cast<float> ((units + 10.0) / 20.0);
-}
+float accelerationRawFromUnits (double units) { return static_cast<float> ((units + 10.0) / 20.0); }
 
 float micDistanceRawFromFeet (double feet)
 {
@@ -28,30 +22,18 @@ float micDistanceRawFromFeet (double feet)
     return static_cast<float> (std::cbrt ((feet - static_cast<double> (3.3f)) / static_cast<double> (396.7f)));
 }
 
-float timeToPeakRawFromSeconds (double seconds)
-{
-    return static_cast<float> (seconds / 40.0);
-}
+float timeToPeakRawFromSeconds (double seconds) { return static_cast<float> (seconds / 40.0); }
 
 float distanceAttRawFromDb (double decibelsPerDoubling)
 {
     return static_cast<float> (std::sqrt (std::fmax (decibelsPerDoubling, 0.0) / 18.0));
 }
 
-float percentRawFromPercent (double percent)
-{
-    return static_cast<float> (percent / 100.0);
-}
+float percentRawFromPercent (double percent) { return static_cast<float> (percent / 100.0); }
 
-float temperatureRawFromFahrenheit (double fahrenheit)
-{
-    return static_cast<float> ((fahrenheit + 22.0) / 144.0);
-}
+float temperatureRawFromFahrenheit (double fahrenheit) { return static_cast<float> ((fahrenheit + 22.0) / 144.0); }
 
-float micRotationRawFromDegrees (double degrees)
-{
-    return static_cast<float> ((degrees + 180.0) / 360.0);
-}
+float micRotationRawFromDegrees (double degrees) { return static_cast<float> ((degrees + 180.0) / 360.0); }
 
 float gainRawFromDb (double decibels)
 {

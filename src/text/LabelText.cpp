@@ -23,10 +23,7 @@ std::string temperatureLabelText (float rawValue, bool metric)
     return fixed (fahrenheit, 1) + " " + degreeSign + "F";
 }
 
-std::string airEqLabelText (float rawValue)
-{
-    return fixed (clampUnit (rawValue) * 100.0f, 1) + " % Wet";
-}
+std::string airEqLabelText (float rawValue) { return fixed (clampUnit (rawValue) * 100.0f, 1) + " % Wet"; }
 
 std::string timeToPeakLabelText (float rawValue, int form)
 {
@@ -46,25 +43,13 @@ std::string timeToPeakLabelText (float rawValue, int form)
     return timecodeText (seconds);
 }
 
-std::string preDelayText (float seconds)
-{
-    return fixed (seconds, 2) + " s";
-}
+std::string preDelayText (float seconds) { return fixed (seconds, 2) + " s"; }
 
-std::string speedMphText (float mph)
-{
-    return fixed (mph, 1) + " mph";
-}
+std::string speedMphText (float mph) { return fixed (mph, 1) + " mph"; }
 
-std::string gainChangeText (float decibels)
-{
-    return fixed (decibels, 1) + " dB";
-}
+std::string gainChangeText (float decibels) { return fixed (decibels, 1) + " dB"; }
 
-std::string pitchChangeText (float semitones)
-{
-    return fixed (semitones, 1) + " semi";
-}
+std::string pitchChangeText (float semitones) { return fixed (semitones, 1) + " semi"; }
 
 std::string compactFeetText (float feet)
 {

@@ -24,10 +24,10 @@ std::string airEqLabelText (float rawValue);                    // "100.0 % Wet"
 std::string timeToPeakLabelText (float rawValue, int form);
 
 // Header readouts: always mph and feet, whatever the window's unit system.
-std::string preDelayText (float seconds);        // "0.03 s"
-std::string speedMphText (float mph);            // "50.0 mph"
-std::string gainChangeText (float decibels);     // "-3.0 dB"
-std::string pitchChangeText (float semitones);   // "1.2 semi"
+std::string preDelayText (float seconds);      // "0.03 s"
+std::string speedMphText (float mph);          // "50.0 mph"
+std::string gainChangeText (float decibels);   // "-3.0 dB"
+std::string pitchChangeText (float semitones); // "1.2 semi"
 
 // Distances along the track: "999.9 ft", then "1.0 kft" from 1000 ft on. The switch looks at the
 // unrounded value, so 999.96 still reads "1000.0 ft".

@@ -18,10 +18,7 @@ std::string fixed (double value, int decimals)
     return stream.str();
 }
 
-std::string integer (long long value)
-{
-    return std::to_string (value);
-}
+std::string integer (long long value) { return std::to_string (value); }
 
 std::string zeroPadded (std::string text, std::size_t width)
 {

@@ -34,10 +34,7 @@ std::string lowerAscii (std::string text)
     return text;
 }
 
-bool isDigit (char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
 
 // A plain decimal number at the start of the text ("-6", "+.5", "12.50"). It is read in the "C"
 // locale: a host process running in a locale with a decimal comma must not read "0.5" as 0.
@@ -74,10 +71,7 @@ std::optional<TypedNumber> leadingNumber (const std::string& text)
 // The displays show one decimal and keep the sign of a negative value that rounds to zero, so
 // "-0.0" is a value of its own: it selects a value a quarter of a step below zero, which shows as
 // "-0.0" again (zero itself would come back as "0.0").
-double shownValue (double value)
-{
-    return value == 0.0 && std::signbit (value) ? -0.025 : value;
-}
+double shownValue (double value) { return value == 0.0 && std::signbit (value) ? -0.025 : value; }
 
 bool spelledAs (const std::string& unit, std::initializer_list<const char*> spellings)
 {

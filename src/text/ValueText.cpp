@@ -12,20 +12,14 @@ std::string distanceAttText (float rawValue)
     return fixed (x * (x * 18.0f), 1) + " dB";
 }
 
-std::string percentText (float rawValue)
-{
-    return fixed (clampUnit (rawValue) * 100.0f, 1) + " %";
-}
+std::string percentText (float rawValue) { return fixed (clampUnit (rawValue) * 100.0f, 1) + " %"; }
 
 std::string temperatureText (float rawValue)
 {
     return fixed (temperatureFahrenheit (rawValue), 1) + " " + degreeSign + "F";
 }
 
-std::string micRotationText (float rawValue)
-{
-    return fixed (micRotationDegrees (rawValue), 1) + " " + degreeSign;
-}
+std::string micRotationText (float rawValue) { return fixed (micRotationDegrees (rawValue), 1) + " " + degreeSign; }
 
 std::string gainText (float rawValue)
 {
@@ -40,15 +34,9 @@ std::string gainText (float rawValue)
     return fixed (gainDb, 1) + " dB";
 }
 
-std::string sourceSpeedText (float rawValue)
-{
-    return fixed (sourceSpeedMph (rawValue), 1);
-}
+std::string sourceSpeedText (float rawValue) { return fixed (sourceSpeedMph (rawValue), 1); }
 
-std::string accelerationText (float rawValue)
-{
-    return fixed (clampUnit (rawValue) * 20.0f - 10.0f, 1);
-}
+std::string accelerationText (float rawValue) { return fixed (clampUnit (rawValue) * 20.0f - 10.0f, 1); }
 
 std::string timeToPeakText (float rawValue)
 {
@@ -83,6 +71,6 @@ std::string timecodeText (float seconds)
     const long long frames = static_cast<long long> ((seconds - static_cast<float> (whole)) * 24.0f);
 
     return zeroPadded (integer (hours), 2) + ":" + zeroPadded (integer (minutes), 2) + ":"
-         + zeroPadded (integer (secs), 2) + ";" + zeroPadded (integer (frames), 2);
+           + zeroPadded (integer (secs), 2) + ";" + zeroPadded (integer (frames), 2);
 }
 } // namespace movanta::text

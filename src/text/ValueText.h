@@ -11,14 +11,14 @@ namespace movanta::text
 {
 inline constexpr const char* degreeSign = "\u00B0"; // UTF-8 U+00B0
 
-std::string distanceAttText (float rawValue); // "3.0 dB"
-std::string percentText (float rawValue);     // "65.0 %"  (airEq, humidity)
-std::string temperatureText (float rawValue); // "68.0 °F"
-std::string micRotationText (float rawValue); // "0.0 °"
-std::string gainText (float rawValue);        // "0.0 dB", "-inf dB"
-std::string sourceSpeedText (float rawValue); // "50.0"
-std::string accelerationText (float rawValue);// "0.0"
-std::string timeToPeakText (float rawValue);  // "0:05.00"
+std::string distanceAttText (float rawValue);  // "3.0 dB"
+std::string percentText (float rawValue);      // "65.0 %"  (airEq, humidity)
+std::string temperatureText (float rawValue);  // "68.0 °F"
+std::string micRotationText (float rawValue);  // "0.0 °"
+std::string gainText (float rawValue);         // "0.0 dB", "-inf dB"
+std::string sourceSpeedText (float rawValue);  // "50.0"
+std::string accelerationText (float rawValue); // "0.0"
+std::string timeToPeakText (float rawValue);   // "0:05.00"
 
 // Closest distance, "10.0 ft", or "3.1 m" when units is 1 (metric).
 std::string micDistanceText (float rawValue, int units);

@@ -6,7 +6,7 @@ namespace
 {
 constexpr int margin = 14;
 constexpr int headerBandHeight = 192;
-constexpr int titleStripWidth = 48;   // left strip of each panel, for its vertical title
+constexpr int titleStripWidth = 48; // left strip of each panel, for its vertical title
 constexpr int panelRightMargin = 10;
 
 struct PanelRows
@@ -76,7 +76,8 @@ SmallKnobGroup stackedKnobGroup (Rect half)
 
 Rect headerBounds (int width, int height)
 {
-    return { margin, margin, juce::jmax (width - 2 * margin, 0), juce::jmin (juce::jmax (height - 2 * margin, 0), 190) };
+    return { margin, margin, juce::jmax (width - 2 * margin, 0),
+             juce::jmin (juce::jmax (height - 2 * margin, 0), 190) };
 }
 
 std::array<Rect, 4> panelBounds (int width, int height)

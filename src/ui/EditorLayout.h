@@ -14,12 +14,12 @@ using Rect = juce::Rectangle<int>;
 
 struct EditorLayout
 {
-    Rect sourceSpeedSlider, accelerationSlider, distanceAttSlider, airEqSlider, temperatureSlider,
-         humiditySlider, micDistanceSlider, micRotationSlider, timeToPeakSlider, gainSlider;
+    Rect sourceSpeedSlider, accelerationSlider, distanceAttSlider, airEqSlider, temperatureSlider, humiditySlider,
+        micDistanceSlider, micRotationSlider, timeToPeakSlider, gainSlider;
     Rect unitsBox, directionBox, micTypeBox;
     Rect signalButton, loopButton, timecodeButton, resetButton, nowButton, ttpUnitButton;
-    Rect sourceSpeedValue, accelerationValue, distanceAttValue, airEqValue, temperatureValue,
-         humidityValue, micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
+    Rect sourceSpeedValue, accelerationValue, distanceAttValue, airEqValue, temperatureValue, humidityValue,
+        micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
 
     // Title strip of each panel's large knob, left to right.
     std::array<Rect, 4> knobTitleAreas {};

@@ -68,8 +68,7 @@ MotionRow computeMotionRow (Rect header, const HeaderColumns& columns)
 
     // The panels take what the track leaves, in order, so a narrow header shrinks the EQ panel first.
     int left = usable - row.trackWidth;
-    const auto take = [&left] (int wanted)
-    {
+    const auto take = [&left] (int wanted) {
         const int taken = juce::jmin (left, wanted);
         left -= taken;
         return taken;

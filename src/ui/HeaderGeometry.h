@@ -13,11 +13,11 @@ using Rect = juce::Rectangle<int>;
 
 struct HeaderColumns
 {
-    Rect displayBox;     // the rounded dark box
-    Rect meterColumn;    // three level meters, right
-    Rect readoutColumn;  // seven labelled readouts, left of the meters
-    int leftX = 0;       // start of the brand/clock area
-    int leftWidth = 0;   // from leftX to the readout column
+    Rect displayBox;    // the rounded dark box
+    Rect meterColumn;   // three level meters, right
+    Rect readoutColumn; // seven labelled readouts, left of the meters
+    int leftX = 0;      // start of the brand/clock area
+    int leftWidth = 0;  // from leftX to the readout column
     int clockCentreX = 0;
 };
 
@@ -37,10 +37,10 @@ MeterBars computeMeterBars (Rect meterColumn);
 struct MotionRow
 {
     int x0 = 0, y0 = 0;
-    int usableWidth = 0;   // T
-    int rowHeight = 0;     // M
-    int trackWidth = 0;    // TW
-    int trackHeight = 0;   // TH
+    int usableWidth = 0; // T
+    int rowHeight = 0;   // M
+    int trackWidth = 0;  // TW
+    int trackHeight = 0; // TH
     int trackCentreY = 0;
     Rect gainGraph, pitchPanel, eqPanel;
 };

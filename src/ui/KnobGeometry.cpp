@@ -39,10 +39,7 @@ int litKnobTicks (float sliderPos) noexcept
     return lit;
 }
 
-float knobRingThickness (int sliderWidth) noexcept
-{
-    return sliderWidth > 100 ? 2.2f : 1.6f;
-}
+float knobRingThickness (int sliderWidth) noexcept { return sliderWidth > 100 ? 2.2f : 1.6f; }
 
 KnobPoint pointOnKnob (const KnobFrame& frame, float angle, float distance) noexcept
 {

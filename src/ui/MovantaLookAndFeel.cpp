@@ -9,10 +9,7 @@ using movanta::ui::font;
 
 namespace
 {
-juce::Colour roleColour (const juce::Component& component)
-{
-    return accentForRole (component.getComponentID());
-}
+juce::Colour roleColour (const juce::Component& component) { return accentForRole (component.getComponentID()); }
 } // namespace
 
 void MovantaLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -60,20 +57,15 @@ void MovantaLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     g.setFont (font (13.0f, juce::Font::bold));
     g.drawText (text,
                 juce::Rectangle<float> (static_cast<float> (x + 24), static_cast<float> (y),
-                                        static_cast<float> (juce::jmax (w - 48, 0)), static_cast<float> (juce::jmax (h, 0))),
+                                        static_cast<float> (juce::jmax (w - 48, 0)),
+                                        static_cast<float> (juce::jmax (h, 0))),
                 juce::Justification::centredLeft, true);
 }
 
 // No border: the items run to the edge of the rounded menu body.
-int MovantaLookAndFeel::getPopupMenuBorderSize()
-{
-    return 0;
-}
+int MovantaLookAndFeel::getPopupMenuBorderSize() { return 0; }
 
-int MovantaLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)
-{
-    return 0;
-}
+int MovantaLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) { return 0; }
 
 void MovantaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                        juce::ComboBox& box)
@@ -118,7 +110,8 @@ void MovantaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     // A knob too small for a body (radius 0) keeps only its ticks and ring.
     if (r > 0.0f)
     {
-        juce::ColourGradient body (juce::Colour (0xFFF8F9F7), cx - r, cy - r, juce::Colour (0xFFC5CDCC), cx + r, cy + r, false);
+        juce::ColourGradient body (juce::Colour (0xFFF8F9F7), cx - r, cy - r, juce::Colour (0xFFC5CDCC), cx + r, cy + r,
+                                   false);
         body.addColour (0.52, juce::Colour (0xFFE5EBE9));
         g.setGradientFill (body);
         g.fillEllipse (knob);

@@ -24,10 +24,14 @@ const juce::Colour red { 0xFFEF3C32 };
 // role names count; every other ID, the empty one included, gets the default blue.
 inline juce::Colour accentForRole (const juce::String& componentId)
 {
-    if (componentId == "green")   return green;
-    if (componentId == "cyan")    return cyan;
-    if (componentId == "magenta") return magenta;
-    if (componentId == "red")     return red;
+    if (componentId == "green")
+        return green;
+    if (componentId == "cyan")
+        return cyan;
+    if (componentId == "magenta")
+        return magenta;
+    if (componentId == "red")
+        return red;
     return blue;
 }
 

@@ -10,10 +10,7 @@
 
 namespace movanta::test
 {
-inline juce::File builtLv2Bundle()
-{
-    return juce::File (MOVANTA_LV2_BUNDLE);
-}
+inline juce::File builtLv2Bundle() { return juce::File (MOVANTA_LV2_BUNDLE); }
 
 // The host also scans the user's and the system's LV2 folders, and when two bundles carry the same
 // URI it keeps the first it found there: an installed copy would be tested instead of the build.
@@ -21,7 +18,8 @@ inline juce::File builtLv2Bundle()
 inline juce::StringArray otherMovantaBundles()
 {
     juce::StringArray found;
-    for (const auto* folder : { "~/.lv2", "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
+    for (const auto* folder :
+         { "~/.lv2", "/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib64/lv2" })
     {
         const auto bundle = juce::File (folder).getChildFile (builtLv2Bundle().getFileName());
         if (bundle.exists() && bundle != builtLv2Bundle())
@@ -46,9 +44,9 @@ inline juce::PluginDescription describeBuiltLv2Bundle()
 }
 
 // The plug-in's parameter IDs in its own order, which the VST3 host keeps.
-inline const char* const parameterIds[] = { "distanceAtt", "airEq",        "temperature", "humidity",
-                                            "micRotation", "gain",         "sourceSpeed", "acceleration",
-                                            "micDistance", "timeToPeak",   "bypass" };
+inline const char* const parameterIds[] = { "distanceAtt", "airEq",      "temperature", "humidity",
+                                            "micRotation", "gain",       "sourceSpeed", "acceleration",
+                                            "micDistance", "timeToPeak", "bypass" };
 
 // The plug-in's parameter at its own index, in either format. The LV2 host lists the host's own
 // bypass (the "enabled" port) first and then the plug-in's parameters sorted by URI, so there it is

@@ -9,10 +9,7 @@
 
 namespace movanta::test
 {
-inline juce::File builtBundle()
-{
-    return juce::File (MOVANTA_VST3_BUNDLE);
-}
+inline juce::File builtBundle() { return juce::File (MOVANTA_VST3_BUNDLE); }
 
 inline juce::PluginDescription describeBuiltBundle()
 {

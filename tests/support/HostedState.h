@@ -48,7 +48,8 @@ inline juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& plugin)
         const auto literal = detail::lv2StateLiteral (turtle);
         pluginState.fromBase64Encoding (turtle.substring (literal.getStart(), literal.getEnd()));
     }
-    else if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+    else if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(),
+                                                                static_cast<int> (hostState.getSize())))
     {
         if (auto* component = xml->getChildByName (detail::vst3StateElement))
             pluginState.fromBase64Encoding (component->getAllSubText());
@@ -66,10 +67,12 @@ inline void restorePluginState (juce::AudioPluginInstance& plugin, const juce::M
     {
         const auto turtle = hostState.toString();
         const auto literal = detail::lv2StateLiteral (turtle);
-        const auto changed = turtle.replaceSection (literal.getStart(), literal.getLength(), pluginState.toBase64Encoding());
+        const auto changed = turtle.replaceSection (literal.getStart(), literal.getLength(),
+                                                    pluginState.toBase64Encoding());
         hostState.replaceAll (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
     }
-    else if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+    else if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(),
+                                                                static_cast<int> (hostState.getSize())))
     {
         if (auto* component = xml->getChildByName (detail::vst3StateElement))
         {
@@ -104,8 +107,9 @@ inline void setSettings (juce::AudioPluginInstance& plugin, const Settings& sett
         xml->setAttribute (name, value);
 
     // Magic, length, text and a zero byte; whatever follows is the framework's and is kept.
-    const auto framedSize =
-        9 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4));
+    const auto framedSize = 9
+                            + static_cast<size_t> (
+                                juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4));
     juce::MemoryBlock rebuilt;
     juce::AudioProcessor::copyXmlToBinary (*xml, rebuilt);
     if (framedSize < state.getSize())

@@ -33,10 +33,7 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 using MutexFunction = int (*) (pthread_mutex_t*);
 
-MutexFunction realMutexFunction (const char* name)
-{
-    return reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name));
-}
+MutexFunction realMutexFunction (const char* name) { return reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, name)); }
 } // namespace
 
 namespace movanta::test

@@ -35,8 +35,7 @@ inline double absorptionDbPerMetre (double f, double temperatureCelsius, double 
                        + 0.1068 * std::exp (-3352.0 / T) / (frN + f2 / frN)));
 }
 
-inline double smoothedAttenuationDb (double f, double pathMetres, double temperatureCelsius,
-                                     double humidityPercent)
+inline double smoothedAttenuationDb (double f, double pathMetres, double temperatureCelsius, double humidityPercent)
 {
     double W = 0.0, P = 0.0;
     for (int k = -30; k <= 30; ++k)
@@ -72,8 +71,8 @@ inline double responseDb (const Biquad* sections, int count, double f, double sa
     return R;
 }
 
-inline int designShelves (std::array<Biquad, 32>& bank, const std::vector<double>& f,
-                          const std::vector<double>& gain, double sampleRate)
+inline int designShelves (std::array<Biquad, 32>& bank, const std::vector<double>& f, const std::vector<double>& gain,
+                          double sampleRate)
 {
     const double pi = 3.14159265358979323846;
     int placed = 0;
@@ -134,16 +133,14 @@ inline Fit fitBank (double pathMetres, double temperatureCelsius, double humidit
 {
     Fit r;
     const double e = std::clamp (airEqMix, 0.0, 1.0);
-    auto pointFor = [&] (double f, double& target, std::uint8_t& capped)
-    {
+    auto pointFor = [&] (double f, double& target, std::uint8_t& capped) {
         const double A = smoothedAttenuationDb (f, pathMetres, temperatureCelsius, humidityPercent);
         const double g = std::pow (10.0, -std::min (A, 72.0) / 20.0);
         target = -20.0 * std::log10 (e * g + (1.0 - e) + 1e-30);
         capped = A >= 72.0 ? 1 : 0;
     };
 
-    for (double f : { 100.0, 200.0, 400.0, 800.0, 1500.0, 3000.0, 6000.0, 10000.0, 12000.0, 14000.0, 16000.0,
-                      18000.0 })
+    for (double f : { 100.0, 200.0, 400.0, 800.0, 1500.0, 3000.0, 6000.0, 10000.0, 12000.0, 14000.0, 16000.0, 18000.0 })
     {
         double t;
         std::uint8_t c;

@@ -36,7 +36,8 @@ AudioFileReader::AudioFileReader (const std::string& pathToRead) : path (pathToR
     if (! std::filesystem::exists (path, error))
         throw RenderError ("input file '" + path + "' does not exist");
     if (std::filesystem::is_directory (path, error))
-        throw RenderError ("input '" + path + "' is a folder, not an audio file (render a folder with --output-folder)");
+        throw RenderError ("input '" + path
+                           + "' is a folder, not an audio file (render a folder with --output-folder)");
 
     SF_INFO info {};
     {
@@ -59,10 +60,7 @@ AudioFileReader::AudioFileReader (const std::string& pathToRead) : path (pathToR
     }
 }
 
-AudioFileReader::~AudioFileReader()
-{
-    sf_close (file);
-}
+AudioFileReader::~AudioFileReader() { sf_close (file); }
 
 int AudioFileReader::read (float* const* destinations, int destinationChannels, int numFrames)
 {
@@ -86,7 +84,8 @@ int AudioFileReader::read (float* const* destinations, int destinationChannels, 
         for (sf_count_t i = 0; i < got; ++i)
         {
             const auto index = static_cast<size_t> (i * channels + channel);
-            destinations[channel][i] = integerSamples ? static_cast<float> (integers[index]) * integerScale : floats[index];
+            destinations[channel][i] = integerSamples ? static_cast<float> (integers[index]) * integerScale
+                                                      : floats[index];
         }
     return static_cast<int> (got);
 }

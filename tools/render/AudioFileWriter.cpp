@@ -43,8 +43,10 @@ AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat for
     SF_INFO info {};
     info.samplerate = static_cast<int> (sampleRate);
     info.channels = 2;
-    info.format = (format == FileFormat::flac ? SF_FORMAT_FLAC : rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV)
-                | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
+    info.format = (format == FileFormat::flac ? SF_FORMAT_FLAC
+                   : rf64                     ? SF_FORMAT_RF64
+                                              : SF_FORMAT_WAV)
+                  | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
     {
         const std::lock_guard<std::mutex> lock (openMutex);
         file = sf_open (path.c_str(), SFM_WRITE, &info);

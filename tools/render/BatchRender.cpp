@@ -69,8 +69,10 @@ std::vector<Job> jobsFor (const BatchSettings& batch, FileFormat format)
     std::map<std::string, std::string> inputOfOutput;
     for (const auto& input : inputs)
     {
-        Job job { input, (fs::path (batch.outputFolder) / fs::path (input).stem()).string()
-                             + (format == FileFormat::flac ? ".flac" : ".wav"), {} };
+        Job job { input,
+                  (fs::path (batch.outputFolder) / fs::path (input).stem()).string()
+                      + (format == FileFormat::flac ? ".flac" : ".wav"),
+                  {} };
         std::error_code error;
         if (fs::is_directory (input, error))
             job.error = "folder '" + input + "' holds no audio files";

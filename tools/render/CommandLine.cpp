@@ -129,7 +129,8 @@ float controlRaw (const ControlOption& control, const std::string& text, bool me
         auto range = rangeText (low, high, control.decimals, unit);
         if (std::string (control.name) == "gain")
             range = "-inf, or " + range;
-        throw Failure { option + ": " + numberText (typed) + (unit.empty() ? "" : " " + unit) + " is outside " + range };
+        throw Failure { option + ": " + numberText (typed) + (unit.empty() ? "" : " " + unit) + " is outside "
+                        + range };
     }
 
     // The display rounds, so the ends of a range may be typed slightly beyond it; the plug-in
@@ -143,7 +144,8 @@ double numberValue (const NumberOption& option, const std::string& text)
     std::string unit;
     const auto number = leadingNumber (text, unit);
     if (! number || ! (unit.empty() || lowerCase (unit) == lowerCase (option.unit)))
-        throw Failure { name + ": '" + text + "' is not a number" + (*option.unit ? std::string (" of ") + option.unit : "") };
+        throw Failure { name + ": '" + text + "' is not a number"
+                        + (*option.unit ? std::string (" of ") + option.unit : "") };
     if (option.wholeNumber && *number != std::floor (*number))
         throw Failure { name + ": '" + text + "' is not a whole number" };
     if (! (*number >= option.minimum && *number <= option.maximum))
@@ -167,7 +169,7 @@ int choiceIndex (const ChoiceOption& option, const std::string& text)
 bool isKnownOption (const std::string& name)
 {
     return name == "help" || findOption (controlOptions(), name) || findOption (numberOptions(), name)
-        || findOption (choiceOptions(), name) || findOption (pathOptions(), name);
+           || findOption (choiceOptions(), name) || findOption (pathOptions(), name);
 }
 
 std::string longName (const std::string& argument)
@@ -259,9 +261,11 @@ void readOutputs (const GivenOptions& given, RenderSettings& settings, std::opti
         batch->inputPaths = given.at ("input");
         batch->outputFolder = value ("output-folder");
         const auto cores = static_cast<double> (std::max (1u, std::thread::hardware_concurrency()));
-        batch->jobs = static_cast<int> (has ("jobs") ? numberValue (*findOption (numberOptions(), "jobs"), value ("jobs"))
-                                                     : std::min (cores, findOption (numberOptions(), "jobs")->maximum));
-        settings.format = has ("format") ? static_cast<FileFormat> (choiceIndex (*findOption (choiceOptions(), "format"), value ("format")))
+        batch->jobs = static_cast<int> (has ("jobs")
+                                            ? numberValue (*findOption (numberOptions(), "jobs"), value ("jobs"))
+                                            : std::min (cores, findOption (numberOptions(), "jobs")->maximum));
+        settings.format = has ("format") ? static_cast<FileFormat> (
+                              choiceIndex (*findOption (choiceOptions(), "format"), value ("format")))
                                          : FileFormat::wav;
         settings.inputPath = batch->inputPaths.front();
     }
@@ -353,8 +357,8 @@ CommandLine settingsFrom (const GivenOptions& given)
     {
         const double nyquist = (settings.sampleRate > 0.0 ? settings.sampleRate : builtInSourceRate) / 2.0;
         if (settings.frequencyHz >= nyquist)
-            throw Failure { "--frequency: " + numberText (settings.frequencyHz) + " Hz is not below half the sample rate ("
-                            + numberText (nyquist) + " Hz)" };
+            throw Failure { "--frequency: " + numberText (settings.frequencyHz)
+                            + " Hz is not below half the sample rate (" + numberText (nyquist) + " Hz)" };
     }
 
     return result;

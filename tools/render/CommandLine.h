@@ -13,7 +13,7 @@ namespace movanta::render
 {
 struct CommandLine
 {
-    RenderSettings settings;           // a batch renders each input with these, its input and output filled in
+    RenderSettings settings;            // a batch renders each input with these, its input and output filled in
     std::optional<BatchSettings> batch; // present when the outputs go to a folder
     bool helpRequested = false;
     std::string error; // one line, empty when the command line is usable

@@ -41,8 +41,9 @@ void completeFloatWavHeader (const std::string& path)
     file.clear();
 
     constexpr size_t formatChunk = 12, formatBody = formatChunk + 8, formatEnd = formatBody + 16;
-    if (! isChunk (header, 0, "RIFF") || ! isChunk (header, formatChunk, "fmt ") || readLittleEndian32 (header, formatChunk + 4) != 16
-        || header.size() < formatEnd || (readLittleEndian32 (header, formatBody) & 0xFFFF) != ieeeFloatTag)
+    if (! isChunk (header, 0, "RIFF") || ! isChunk (header, formatChunk, "fmt ")
+        || readLittleEndian32 (header, formatChunk + 4) != 16 || header.size() < formatEnd
+        || (readLittleEndian32 (header, formatBody) & 0xFFFF) != ieeeFloatTag)
         return;
 
     // Walk to the chunk before the audio, which must be the PEAK chunk.

@@ -21,8 +21,10 @@ std::string controlHelp (const char* name)
     const auto& control = *findOption (controlOptions(), name);
     std::string range = rangeText (control.minimum, control.maximum, control.decimals, control.unit);
     if (control.metricUnit != nullptr)
-        range += " (" + rangeText (control.toMetric (control.minimum), control.toMetric (control.maximum),
-                                   control.decimals, control.metricUnit) + ")";
+        range += " ("
+                 + rangeText (control.toMetric (control.minimum), control.toMetric (control.maximum), control.decimals,
+                              control.metricUnit)
+                 + ")";
     if (std::string (name) == "gain")
         range = "-inf, or " + range;
     const std::string valueName = control.unit[0] != 0 ? "VALUE" : "UNITS";
@@ -69,17 +71,17 @@ std::string helpText()
         "records the pass's settings in its comment (sndfile-info shows it; soxi -a too, for a FLAC).\n\n"
         "Input and output\n";
     text += pathHelp ("input") + choiceHelp ("source") + numberHelp ("frequency") + numberHelp ("duration")
-          + numberHelp ("level") + pathHelp ("output") + choiceHelp ("bits") + numberHelp ("sample-rate")
-          + numberHelp ("block-size") + pathHelp ("plot") + pathHelp ("editor-snapshot") + numberHelp ("snapshot-at");
+            + numberHelp ("level") + pathHelp ("output") + choiceHelp ("bits") + numberHelp ("sample-rate")
+            + numberHelp ("block-size") + pathHelp ("plot") + pathHelp ("editor-snapshot") + numberHelp ("snapshot-at");
     text += "\nBatch (one summary line per file; a file that fails is reported and the others go on)\n"
-          + pathHelp ("output-folder") + numberHelp ("jobs") + choiceHelp ("format");
+            + pathHelp ("output-folder") + numberHelp ("jobs") + choiceHelp ("format");
     text += "\nSound source\n" + controlHelp ("speed") + controlHelp ("acceleration") + choiceHelp ("units")
-          + choiceHelp ("direction");
+            + choiceHelp ("direction");
     text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")
-          + controlHelp ("humidity");
+            + controlHelp ("humidity");
     text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic");
     text += "\nTime and gain\n" + controlHelp ("time-to-peak") + controlHelp ("gain") + choiceHelp ("mode")
-          + numberHelp ("passes") + numberHelp ("start");
+            + numberHelp ("passes") + numberHelp ("start");
     text += "\n  -h, --help                Shows this text.\n\n"
             "Exit status: 0 on success; 1 when the render (or any file of a batch) fails; 2 when the command line\n"
             "is not usable; 130 or 143 when interrupted (Ctrl-C, SIGTERM). No partial or temporary file is ever\n"

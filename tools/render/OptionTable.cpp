@@ -134,6 +134,7 @@ std::string numberText (double value)
 
 std::string numberRangeText (const NumberOption& option)
 {
-    return numberText (option.minimum) + " to " + numberText (option.maximum) + (*option.unit ? std::string (" ") + option.unit : "");
+    return numberText (option.minimum) + " to " + numberText (option.maximum)
+           + (*option.unit ? std::string (" ") + option.unit : "");
 }
 } // namespace movanta::render

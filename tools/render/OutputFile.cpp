@@ -20,8 +20,9 @@ std::atomic<int> temporaryCount { 0 };
 // Hidden, and unique within this process and among processes writing to the same folder.
 std::string temporaryNameFor (const std::filesystem::path& target)
 {
-    return (target.parent_path() / ("." + target.filename().string() + ".movanta-" + std::to_string (getpid()) + "-"
-                                    + std::to_string (++temporaryCount) + ".part"))
+    return (target.parent_path()
+            / ("." + target.filename().string() + ".movanta-" + std::to_string (getpid()) + "-"
+               + std::to_string (++temporaryCount) + ".part"))
         .string();
 }
 } // namespace
@@ -35,7 +36,8 @@ OutputFile::OutputFile (const std::string& path, const char* option, const std::
     if (fs::is_directory (absolute, error))
         throw RenderError ("cannot write " + name + ": it is a folder");
     if (! fs::is_directory (absolute.parent_path(), error))
-        throw RenderError ("cannot write " + name + ": folder '" + absolute.parent_path().string() + "' does not exist");
+        throw RenderError ("cannot write " + name + ": folder '" + absolute.parent_path().string()
+                           + "' does not exist");
     // Follows links both ways and compares the files themselves, so a link or a second name of the
     // input is caught as surely as the same spelling.
     if (! inputPath.empty() && fs::equivalent (inputPath, absolute, error))

@@ -14,10 +14,14 @@ std::string sourceName (const RenderSettings& settings)
 {
     switch (settings.source)
     {
-        case SourceKind::file: return settings.inputPath.substr (settings.inputPath.find_last_of ('/') + 1);
-        case SourceKind::sine: return "sine " + numberText (settings.frequencyHz) + " Hz";
-        case SourceKind::buzz: return "buzz " + numberText (settings.frequencyHz) + " Hz";
-        case SourceKind::noise: return "noise";
+        case SourceKind::file:
+            return settings.inputPath.substr (settings.inputPath.find_last_of ('/') + 1);
+        case SourceKind::sine:
+            return "sine " + numberText (settings.frequencyHz) + " Hz";
+        case SourceKind::buzz:
+            return "buzz " + numberText (settings.frequencyHz) + " Hz";
+        case SourceKind::noise:
+            return "noise";
     }
     return {};
 }
@@ -45,29 +49,31 @@ std::string modeText (const RenderSettings& settings)
 std::string passDescription (const RenderSettings& settings)
 {
     return sourceName (settings) + " at " + speedText (settings) + ", closest "
-         + text::micDistanceText (settings.raw ("micDistance"), settings.metric ? 1 : 0) + " at "
-         + text::fixed (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s, " + micName (settings) + ", "
-         + (settings.directionFlipped ? "right to left" : "left to right") + ", " + modeText (settings);
+           + text::micDistanceText (settings.raw ("micDistance"), settings.metric ? 1 : 0) + " at "
+           + text::fixed (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s, " + micName (settings)
+           + ", " + (settings.directionFlipped ? "right to left" : "left to right") + ", " + modeText (settings);
 }
 
 std::string passSettingsText (const RenderSettings& settings, double sampleRate)
 {
     const double fahrenheit = temperatureFahrenheit (settings.raw ("temperature"));
-    const std::string temperature = settings.metric ? text::fixed (text::celsiusFromFahrenheit (fahrenheit), 1) + " " + text::degreeSign + "C"
+    const std::string temperature = settings.metric ? text::fixed (text::celsiusFromFahrenheit (fahrenheit), 1) + " "
+                                                          + text::degreeSign + "C"
                                                     : text::temperatureText (settings.raw ("temperature"));
     std::string description = "Movanta pass of " + sourceName (settings) + ": speed " + speedText (settings)
-                            + ", acceleration " + text::accelerationText (settings.raw ("acceleration")) + " x 0.2 g"
-                            + ", attenuation " + text::distanceAttText (settings.raw ("distanceAtt")) + " per doubling"
-                            + ", air EQ " + text::percentText (settings.raw ("airEq"))
-                            + ", temperature " + temperature
-                            + ", humidity " + text::percentText (settings.raw ("humidity"))
-                            + ", closest distance " + text::micDistanceText (settings.raw ("micDistance"), settings.metric ? 1 : 0)
-                            + ", mic rotation " + text::micRotationText (settings.raw ("micRotation"))
-                            + ", time to peak " + text::fixed (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s"
-                            + ", gain " + text::gainText (settings.raw ("gain"))
-                            + "; microphone " + micName (settings)
-                            + "; direction " + (settings.directionFlipped ? "right to left" : "left to right")
-                            + "; mode " + modeText (settings);
+                              + ", acceleration " + text::accelerationText (settings.raw ("acceleration")) + " x 0.2 g"
+                              + ", attenuation " + text::distanceAttText (settings.raw ("distanceAtt"))
+                              + " per doubling" + ", air EQ " + text::percentText (settings.raw ("airEq"))
+                              + ", temperature " + temperature + ", humidity "
+                              + text::percentText (settings.raw ("humidity")) + ", closest distance "
+                              + text::micDistanceText (settings.raw ("micDistance"), settings.metric ? 1 : 0)
+                              + ", mic rotation " + text::micRotationText (settings.raw ("micRotation"))
+                              + ", time to peak "
+                              + text::fixed (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak")), 2) + " s"
+                              + ", gain " + text::gainText (settings.raw ("gain")) + "; microphone "
+                              + micName (settings) + "; direction "
+                              + (settings.directionFlipped ? "right to left" : "left to right") + "; mode "
+                              + modeText (settings);
     if (settings.timeMode == TimeMode::timecode || settings.startSeconds != 0.0)
         description += ", start " + numberText (settings.startSeconds) + " s";
     return description + "; " + text::fixed (sampleRate, 0) + " Hz, blocks of " + std::to_string (settings.blockSize);

@@ -12,9 +12,9 @@ class FileInput final : public PassInput
 {
 public:
     FileInput (std::unique_ptr<AudioFileReader> readerToUse, double sampleRate)
-        : reader (std::move (readerToUse)),
-          channels (std::min (2, reader->channelCount())),
-          length (static_cast<juce::int64> (std::ceil (static_cast<double> (reader->lengthInFrames()) * sampleRate / reader->sampleRate())))
+        : reader (std::move (readerToUse)), channels (std::min (2, reader->channelCount())),
+          length (static_cast<juce::int64> (
+              std::ceil (static_cast<double> (reader->lengthInFrames()) * sampleRate / reader->sampleRate())))
     {
         if (reader->sampleRate() != sampleRate)
             resampler = std::make_unique<Resampler> (reader->sampleRate(), sampleRate, channels,
@@ -32,9 +32,9 @@ public:
         // the input ends where the file ends at this rate, as it always has.
         const auto wanted = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, length - position));
         auto* const* destinations = buffer.getArrayOfWritePointers();
-        const int got = wanted == 0 ? 0
-                      : resampler != nullptr ? resampler->process (destinations, wanted)
-                                             : reader->read (destinations, channels, wanted);
+        const int got = wanted == 0            ? 0
+                        : resampler != nullptr ? resampler->process (destinations, wanted)
+                                               : reader->read (destinations, channels, wanted);
         position += got;
 
         for (int channel = 0; channel < 2; ++channel)
@@ -54,8 +54,7 @@ class BuiltInInput final : public PassInput
 public:
     BuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate, juce::int64 lengthToUse)
         : source (kind, frequencyHz, peakLevelDb, sampleRate), length (lengthToUse)
-    {
-    }
+    {}
 
     juce::int64 lengthInSamples() const override { return length; }
     int channelCount() const override { return 1; }

@@ -29,7 +29,7 @@ struct Panel
 {
     juce::String axisTitle;
     std::vector<Series> series;
-    float minimumSpan;        // the y range never gets narrower than this, so a constant reads as one
+    float minimumSpan; // the y range never gets narrower than this, so a constant reads as one
     bool fixedTopAtZero = false;
 };
 
@@ -86,7 +86,8 @@ juce::Range<double> valueRange (const std::vector<ReadoutRange>& history, const 
 void drawRotatedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
 {
     juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, area.getCentreX(), area.getCentreY()));
+    g.addTransform (
+        juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, area.getCentreX(), area.getCentreY()));
     const auto rotated = juce::Rectangle<float> (area.getHeight(), area.getWidth()).withCentre (area.getCentre());
     g.drawFittedText (text, rotated.toNearestInt(), juce::Justification::centred, 2);
 }
@@ -97,10 +98,12 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
 {
     const auto values = valueRange (history, panel);
     const auto xFor = [&] (double seconds) {
-        return area.getX() + static_cast<float> ((seconds - timeRange.getStart()) / timeRange.getLength()) * area.getWidth();
+        return area.getX()
+               + static_cast<float> ((seconds - timeRange.getStart()) / timeRange.getLength()) * area.getWidth();
     };
     const auto yFor = [&] (double value) {
-        return area.getBottom() - static_cast<float> ((value - values.getStart()) / values.getLength()) * area.getHeight();
+        return area.getBottom()
+               - static_cast<float> ((value - values.getStart()) / values.getLength()) * area.getHeight();
     };
 
     g.setColour (paper);
@@ -109,8 +112,8 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
     // Value grid and tick labels.
     g.setFont (12.0f);
     const double valueStep = niceStep (values.getLength(), 5);
-    for (double tick = std::ceil (values.getStart() / valueStep) * valueStep; tick <= values.getEnd() + valueStep * 1e-9;
-         tick += valueStep)
+    for (double tick = std::ceil (values.getStart() / valueStep) * valueStep;
+         tick <= values.getEnd() + valueStep * 1e-9; tick += valueStep)
     {
         const float y = yFor (tick);
         g.setColour (grid);
@@ -122,8 +125,8 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
 
     // Time grid; the labels go under the bottom panel only.
     const double timeStep = niceStep (timeRange.getLength(), 10);
-    for (double tick = std::ceil (timeRange.getStart() / timeStep) * timeStep; tick <= timeRange.getEnd() + timeStep * 1e-9;
-         tick += timeStep)
+    for (double tick = std::ceil (timeRange.getStart() / timeStep) * timeStep;
+         tick <= timeRange.getEnd() + timeStep * 1e-9; tick += timeStep)
     {
         const float x = xFor (tick);
         g.setColour (grid);
@@ -131,13 +134,15 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
         if (drawTimeLabels)
         {
             g.setColour (softInk);
-            g.drawText (tickText (tick, timeStep), juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f),
+            g.drawText (tickText (tick, timeStep),
+                        juce::Rectangle<float> (x - 30.0f, area.getBottom() + 4.0f, 60.0f, 16.0f),
                         juce::Justification::centred);
         }
     }
 
     g.setColour (ink);
-    drawRotatedText (g, panel.axisTitle, juce::Rectangle<float> (area.getX() - 88.0f, area.getY(), 24.0f, area.getHeight()));
+    drawRotatedText (g, panel.axisTitle,
+                     juce::Rectangle<float> (area.getX() - 88.0f, area.getY(), 24.0f, area.getHeight()));
 
     // Closest approaches.
     for (double seconds : timing.closestApproachSeconds)
@@ -150,7 +155,8 @@ void drawPanel (juce::Graphics& g, const Panel& panel, juce::Rectangle<float> ar
         {
             g.setFont (12.0f);
             g.drawText ("closest approach " + juce::String (seconds, 2) + " s",
-                        juce::Rectangle<float> (x + 4.0f, area.getY() + 2.0f, 200.0f, 14.0f), juce::Justification::centredLeft);
+                        juce::Rectangle<float> (x + 4.0f, area.getY() + 2.0f, 200.0f, 14.0f),
+                        juce::Justification::centredLeft);
         }
     }
 
@@ -212,21 +218,29 @@ juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTi
     const std::vector<Panel> panels {
         { metric ? "speed (km/h)" : "speed (mph)",
           { { "speed", juce::Colour (0xFF2E8B57),
-              [metric] (const BlockReadouts& b) { return metric ? static_cast<float> (b.speedMph * kmhPerMph) : b.speedMph; } } },
+              [metric] (const BlockReadouts& b) {
+                  return metric ? static_cast<float> (b.speedMph * kmhPerMph) : b.speedMph;
+              } } },
           2.0f },
         { "pitch change (semitones)",
-          { { "pitch", juce::Colour (0xFF8E44AD), [] (const BlockReadouts& b) { return b.pitchSemitones; } } }, 1.0f },
+          { { "pitch", juce::Colour (0xFF8E44AD), [] (const BlockReadouts& b) { return b.pitchSemitones; } } },
+          1.0f },
         { "gain change (dB)",
-          { { "gain", juce::Colour (0xFF1F77B4), [] (const BlockReadouts& b) { return b.gainChangeDb; } } }, 1.0f },
+          { { "gain", juce::Colour (0xFF1F77B4), [] (const BlockReadouts& b) { return b.gainChangeDb; } } },
+          1.0f },
         { metric ? "position (m)" : "position (ft)",
           { { "position", juce::Colour (0xFFD35400),
-              [metric] (const BlockReadouts& b) { return metric ? static_cast<float> (b.positionFt / feetPerMetre) : b.positionFt; } } },
+              [metric] (const BlockReadouts& b) {
+                  return metric ? static_cast<float> (b.positionFt / feetPerMetre) : b.positionFt;
+              } } },
           10.0f },
         { "level (dBFS)",
           { { "input", juce::Colour (0xFF95A5A6), [] (const BlockReadouts& b) { return decibels (b.inputPeak); } },
             { "output L", juce::Colour (0xFF2471A3), [] (const BlockReadouts& b) { return decibels (b.outputPeakL); } },
-            { "output R", juce::Colour (0xFFC0392B), [] (const BlockReadouts& b) { return decibels (b.outputPeakR); } } },
-          12.0f, true },
+            { "output R", juce::Colour (0xFFC0392B),
+              [] (const BlockReadouts& b) { return decibels (b.outputPeakR); } } },
+          12.0f,
+          true },
     };
 
     juce::Image image (juce::Image::RGB, plotWidth, plotHeight, true);
@@ -234,29 +248,34 @@ juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTi
     g.fillAll (juce::Colour (0xFFF4F6F5));
 
     const float left = 100.0f, right = 24.0f, top = 52.0f, bottom = 52.0f, gap = 12.0f;
-    const float panelHeight = (plotHeight - top - bottom - gap * static_cast<float> (panels.size() - 1)) / static_cast<float> (panels.size());
+    const float panelHeight = (plotHeight - top - bottom - gap * static_cast<float> (panels.size() - 1))
+                              / static_cast<float> (panels.size());
     const float panelWidth = plotWidth - left - right;
 
     g.setColour (ink);
     g.setFont (g.getCurrentFont().withHeight (18.0f).boldened());
-    g.drawText (description.title, juce::Rectangle<float> (left, 10.0f, panelWidth, 24.0f), juce::Justification::centredLeft);
+    g.drawText (description.title, juce::Rectangle<float> (left, 10.0f, panelWidth, 24.0f),
+                juce::Justification::centredLeft);
     g.setFont (12.0f);
     g.setColour (softInk);
-    g.drawText ("readouts of the plug-in, one point per processed block (a long render: the range of the blocks under each point)", juce::Rectangle<float> (left, 32.0f, panelWidth, 16.0f),
-                juce::Justification::centredLeft);
+    g.drawText (
+        "readouts of the plug-in, one point per processed block (a long render: the range of the blocks under each point)",
+        juce::Rectangle<float> (left, 32.0f, panelWidth, 16.0f), juce::Justification::centredLeft);
 
     const double endSeconds = history.empty() ? 1.0 : history.back().high.lastSampleSeconds;
     const juce::Range<double> timeRange (0.0, std::max (endSeconds, 1e-3));
 
     for (size_t i = 0; i < panels.size(); ++i)
     {
-        const juce::Rectangle<float> area (left, top + static_cast<float> (i) * (panelHeight + gap), panelWidth, panelHeight);
+        const juce::Rectangle<float> area (left, top + static_cast<float> (i) * (panelHeight + gap), panelWidth,
+                                           panelHeight);
         drawPanel (g, panels[i], area, timeRange, history, timing, i + 1 == panels.size(), i == 0);
     }
 
     g.setColour (ink);
     g.setFont (13.0f);
-    g.drawText ("time (s)", juce::Rectangle<float> (left, plotHeight - 26.0f, panelWidth, 18.0f), juce::Justification::centred);
+    g.drawText ("time (s)", juce::Rectangle<float> (left, plotHeight - 26.0f, panelWidth, 18.0f),
+                juce::Justification::centred);
     return image;
 }
 } // namespace movanta::render

@@ -15,8 +15,8 @@ inline constexpr int plotHeight = 900;
 
 struct PlotDescription
 {
-    juce::String title;    // what was rendered, for the top line
-    bool metric = false;   // km/h and metres instead of mph and feet
+    juce::String title;  // what was rendered, for the top line
+    bool metric = false; // km/h and metres instead of mph and feet
 };
 
 juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTiming& timing,

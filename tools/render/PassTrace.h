@@ -16,7 +16,7 @@ struct BlockReadouts
     float gainChangeDb = 0.0f;
     float pitchSemitones = 0.0f;
     float positionFt = 0.0f;
-    float inputPeak = 0.0f;         // linear
+    float inputPeak = 0.0f; // linear
     float outputPeakL = 0.0f;
     float outputPeakR = 0.0f;
     int motionState = 0;
@@ -24,9 +24,9 @@ struct BlockReadouts
 
 struct PassTiming
 {
-    double passStartSeconds = -1.0;               // output time at which the pass clock read 0; < 0 when none ran
+    double passStartSeconds = -1.0; // output time at which the pass clock read 0; < 0 when none ran
     bool passStarted = false;
-    std::vector<double> closestApproachSeconds;   // output times at which the source passes the closest point
+    std::vector<double> closestApproachSeconds; // output times at which the source passes the closest point
 };
 
 // True when the source passes the closest point during `block`, given the block before it (a

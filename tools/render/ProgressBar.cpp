@@ -13,17 +13,11 @@ constexpr int barWidth = 40;
 } // namespace
 
 ProgressBar::ProgressBar (std::FILE* streamToUse)
-    : stream (streamToUse),
-      isTerminal (isatty (fileno (streamToUse)) != 0),
-      started (std::chrono::steady_clock::now()),
+    : stream (streamToUse), isTerminal (isatty (fileno (streamToUse)) != 0), started (std::chrono::steady_clock::now()),
       lastDrawn (started)
-{
-}
+{}
 
-ProgressBar::~ProgressBar()
-{
-    finish();
-}
+ProgressBar::~ProgressBar() { finish(); }
 
 void ProgressBar::update (double fraction, const std::string& detail)
 {
@@ -36,7 +30,8 @@ void ProgressBar::update (double fraction, const std::string& detail)
 
     fraction = std::clamp (fraction, 0.0, 1.0);
     const int filled = static_cast<int> (fraction * barWidth);
-    const std::string bar = std::string (static_cast<size_t> (filled), '#') + std::string (static_cast<size_t> (barWidth - filled), '.');
+    const std::string bar = std::string (static_cast<size_t> (filled), '#')
+                            + std::string (static_cast<size_t> (barWidth - filled), '.');
     std::fprintf (stream, "\r[%s] %3d%%  %s\033[K", bar.c_str(), static_cast<int> (fraction * 100.0), detail.c_str());
     std::fflush (stream);
     shown = true;

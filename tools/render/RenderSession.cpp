@@ -147,8 +147,8 @@ std::string timingText (const PassTiming& timing, double loopPeriodSeconds)
 
     result += ", closest approach at " + secondsText (timing.closestApproachSeconds.front());
     if (timing.closestApproachSeconds.size() > 1)
-        result += " and every " + secondsText (loopPeriodSeconds) + " after (" + std::to_string (timing.closestApproachSeconds.size())
-                + " in all)";
+        result += " and every " + secondsText (loopPeriodSeconds) + " after ("
+                  + std::to_string (timing.closestApproachSeconds.size()) + " in all)";
     return result;
 }
 } // namespace
@@ -160,14 +160,17 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         reader = std::make_unique<AudioFileReader> (settings.inputPath);
 
     const double sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate
-                            : reader != nullptr        ? reader->sampleRate()
-                                                       : builtInSourceRate;
+                              : reader != nullptr       ? reader->sampleRate()
+                                                        : builtInSourceRate;
     const int blockSize = settings.blockSize;
 
     // The engine never runs a pass shorter than 10 ms to its closest approach.
-    const double timeToPeak = std::max (static_cast<double> (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak"))), 0.01);
+    const double timeToPeak = std::max (static_cast<double> (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak"))),
+                                        0.01);
     const double loopPeriod = 2.0 * timeToPeak;
-    const auto samplesOf = [sampleRate] (double seconds) { return static_cast<juce::int64> (std::llround (seconds * sampleRate)); };
+    const auto samplesOf = [sampleRate] (double seconds) {
+        return static_cast<juce::int64> (std::llround (seconds * sampleRate));
+    };
 
     // Loop mode renders whole passes; the other modes render the input and then wait for the last
     // of it to arrive at the microphone.
@@ -191,17 +194,17 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     {
         double duration = settings.durationSeconds;
         if (duration <= 0.0)
-            duration = settings.timeMode == TimeMode::loop     ? settings.passes * loopPeriod
-                     : settings.timeMode == TimeMode::timecode ? loopPeriod - settings.startSeconds
-                                                               : loopPeriod;
+            duration = settings.timeMode == TimeMode::loop       ? settings.passes * loopPeriod
+                       : settings.timeMode == TimeMode::timecode ? loopPeriod - settings.startSeconds
+                                                                 : loopPeriod;
         input = makeBuiltInInput (settings.source, settings.frequencyHz, settings.levelDb, sampleRate,
                                   samplesOf (std::max (duration, 0.1)));
     }
 
     const juce::int64 inputLength = input->lengthInSamples();
     const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
-    AudioFileWriter writer (audioFile.temporaryPath(), settings.format, settings.bitsPerSample, sampleRate, longestLength,
-                            passSettingsText (settings, sampleRate));
+    AudioFileWriter writer (audioFile.temporaryPath(), settings.format, settings.bitsPerSample, sampleRate,
+                            longestLength, passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
@@ -229,7 +232,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
         writer.write (buffer, numSamples);
         rendered += numSamples;
-        const auto block = readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate, numSamples / sampleRate);
+        const auto block = readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate,
+                                       numSamples / sampleRate);
         tracker.add (block);
         if (history)
             history->add (block);
@@ -237,8 +241,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         if (snapshotFile && ! snapshot)
         {
             const bool due = settings.snapshotAtSeconds >= 0.0
-                               ? block.lastSampleSeconds >= settings.snapshotAtSeconds - 0.5 / sampleRate
-                               : tracker.passedClosestPointInLastBlock();
+                                 ? block.lastSampleSeconds >= settings.snapshotAtSeconds - 0.5 / sampleRate
+                                 : tracker.passedClosestPointInLastBlock();
             if (due)
             {
                 snapshot = snapshotEditor (processor);
@@ -254,7 +258,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
             break;
 
         const double expected = fixedLength > 0 ? static_cast<double> (fixedLength)
-                                                : std::max (static_cast<double> (inputLength) + tailSamples, static_cast<double> (rendered));
+                                                : std::max (static_cast<double> (inputLength) + tailSamples,
+                                                            static_cast<double> (rendered));
         if (progress)
             progress (static_cast<double> (rendered) / expected, static_cast<double> (rendered) / sampleRate);
     }
@@ -263,8 +268,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     if (snapshotFile && ! snapshot)
     {
         if (settings.snapshotAtSeconds >= 0.0)
-            throw RenderError ("--snapshot-at " + secondsText (settings.snapshotAtSeconds) + " is past the end of the output ("
-                               + secondsText (renderedSeconds) + ")");
+            throw RenderError ("--snapshot-at " + secondsText (settings.snapshotAtSeconds)
+                               + " is past the end of the output (" + secondsText (renderedSeconds) + ")");
         snapshot = snapshotEditor (processor);
         snapshotSeconds = tracker.lastBlock().lastSampleSeconds;
     }
@@ -283,8 +288,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         snapshotFile->commit();
 
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", stereo, "
-                        + text::fixed (sampleRate, 0) + " Hz, " + writer.sampleFormatText()
-                        + "; " + timingText (timing, loopPeriod) + "; output peak " + levelText (tracker.outputPeak());
+                          + text::fixed (sampleRate, 0) + " Hz, " + writer.sampleFormatText() + "; "
+                          + timingText (timing, loopPeriod) + "; output peak " + levelText (tracker.outputPeak());
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)

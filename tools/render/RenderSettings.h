@@ -61,7 +61,7 @@ struct RenderSettings
     double sampleRate = 0.0; // 0: the input file's rate, 48000 for built-in sources
     int blockSize = 512;
     FileFormat format = FileFormat::wav;
-    int bitsPerSample = 24;  // 24-bit integer, or 32-bit float (WAV only)
+    int bitsPerSample = 24; // 24-bit integer, or 32-bit float (WAV only)
     std::string plotPath;
     std::string snapshotPath;
     double snapshotAtSeconds = -1.0; // negative: when the source passes the closest point

@@ -38,10 +38,7 @@ Resampler::Resampler (double inputRate, double outputRate, int channelCount, Sou
     }
 }
 
-Resampler::~Resampler()
-{
-    soxr_delete (resampler);
-}
+Resampler::~Resampler() { soxr_delete (resampler); }
 
 size_t Resampler::supplyInput (void* state, const void** data, size_t requestedFrames)
 {
