@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: once as shipped (Release), once more under
+# Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release), once more under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the thread-safety test under ThreadSanitizer.
 # MOVANTA_SKIP_SANITIZERS=1 skips the two sanitizer builds for a quick local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
+scripts/check-format.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
