@@ -2,16 +2,17 @@
 // every common sample rate with block sizes from 1 to 4096 (fixed and changing), state restored
 // and the editor opened and closed while audio runs, buses switched, and every parameter automated
 // with random (also out-of-range) values each block. The output must stay finite and bounded.
-#include "HostedBlockRunner.h"
+#include "HostedChecks.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <thread>
 
 using movanta::test::BlockRunner;
+using movanta::test::expectFiniteAtEveryRateAndBlockSize;
+using movanta::test::expectFiniteWithTheBlockSizeChangingEveryBlock;
 using movanta::test::loadBuiltBundle;
 using movanta::test::outputBound;
 using movanta::test::setSettings;
@@ -54,39 +55,14 @@ TEST (HostConformance, EverySampleRateAndBlockSize)
 {
     auto plugin = loadBuiltBundle();
     ASSERT_NE (plugin, nullptr);
-    setSettings (*plugin, { { "guiTimeMode", 1 } });
-    BlockRunner runner { *plugin };
-
-    for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (int blockSize : { 1, 7, 64, 512, 4096 })
-        {
-            plugin->setRateAndBufferSizeDetails (rate, blockSize);
-            plugin->prepareToPlay (rate, blockSize);
-            const int total = static_cast<int> (0.1 * rate);
-            for (int done = 0; done < total; done += blockSize)
-                runner.process (blockSize, done % (64 * blockSize) == 0);
-            plugin->releaseResources();
-            ASSERT_TRUE (runner.allFinite) << rate << " Hz, " << blockSize;
-            ASSERT_LE (runner.largest, outputBound) << rate << " Hz, " << blockSize;
-        }
+    expectFiniteAtEveryRateAndBlockSize (*plugin, { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 }, 64);
 }
 
 TEST (HostConformance, BlockSizeChangingEveryBlockWithAutomation)
 {
     auto plugin = loadBuiltBundle();
     ASSERT_NE (plugin, nullptr);
-    for (int mode : { 0, 1, 2 })
-    {
-        setSettings (*plugin, { { "guiTimeMode", mode }, { "guiMicType", mode * 3 } });
-        plugin->prepareToPlay (44100.0, 4096);
-        BlockRunner runner { *plugin };
-        std::uniform_int_distribution<int> size (1, 4096);
-        for (int block = 0; block < 300; ++block)
-            runner.process (size (runner.random), true);
-        plugin->releaseResources();
-        EXPECT_TRUE (runner.allFinite) << "mode " << mode;
-        EXPECT_LE (runner.largest, outputBound) << "mode " << mode;
-    }
+    expectFiniteWithTheBlockSizeChangingEveryBlock (*plugin, 44100.0);
 }
 
 TEST (HostConformance, StateRestoredWhileAudioRuns)

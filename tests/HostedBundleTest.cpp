@@ -3,6 +3,7 @@
 // tail must not cut off sound still in flight), which bus layouts it accepts and that every input
 // channel of an accepted layout is heard, and that its state survives a round trip through the
 // host interface. Nothing here links the plug-in's code: it is loaded from disk.
+#include "HostedChecks.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -66,26 +67,10 @@ TEST (HostedBundle, NegotiatesBusLayouts)
     ASSERT_NE (plugin, nullptr);
 
     using Set = juce::AudioChannelSet;
-    struct Case
-    {
-        Set input;
-        Set output;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::mono(), false },
-    };
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.input);
-        layout.outputBuses.add (c.output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted)
-            << c.input.getDescription() << " -> " << c.output.getDescription();
-    }
+    movanta::test::expectBusLayouts (*plugin, { { Set::stereo(), Set::stereo(), true },
+                                                { Set::mono(), Set::stereo(), true },
+                                                { Set::stereo(), Set::mono(), false },
+                                                { Set::mono(), Set::mono(), false } });
 }
 
 TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)

@@ -3,6 +3,7 @@
 // that its saved state survives a host's save and restore, including a state the VST3 wrote. Nothing
 // here links the plug-in's code: both bundles are loaded from disk.
 #include "HostedLv2Plugin.h"
+#include "HostedChecks.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -134,26 +135,10 @@ TEST (Lv2HostedBundle, OffersItsFixedStereoPorts)
 
     // An LV2 declares its ports once; a host connects them as they are and negotiates nothing.
     using Set = juce::AudioChannelSet;
-    struct Case
-    {
-        Set input;
-        Set output;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },
-        { Set::mono(), Set::mono(), false },
-    };
-    for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.input);
-        layout.outputBuses.add (c.output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.accepted)
-            << c.input.getDescription() << " -> " << c.output.getDescription();
-    }
+    movanta::test::expectBusLayouts (*plugin, { { Set::stereo(), Set::stereo(), true },
+                                                { Set::mono(), Set::stereo(), false },
+                                                { Set::stereo(), Set::mono(), false },
+                                                { Set::mono(), Set::mono(), false } });
 }
 
 TEST (Lv2HostedBundle, StateRoundTripsThroughTheHost)
