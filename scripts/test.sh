@@ -23,6 +23,7 @@ sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINF
 cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address
 cmake --build build-asan --parallel
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions="$PWD/tests/sanitizers/ubsan.supp" \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
