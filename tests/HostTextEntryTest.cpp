@@ -9,17 +9,10 @@
 #include <gtest/gtest.h>
 
 using movanta::test::loadBuiltBundle;
+using movanta::test::parameterNamed;
 
 namespace
 {
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (100) == name)
-            return parameter;
-    return nullptr;
-}
-
 juce::String textTypedAs (juce::AudioProcessorParameter& parameter, const juce::String& typed)
 {
     return parameter.getText (parameter.getValueForText (typed), 100);

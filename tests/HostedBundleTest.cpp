@@ -14,6 +14,7 @@
 
 using movanta::test::describeBuiltBundle;
 using movanta::test::loadBuiltBundle;
+using movanta::test::parameterNamed;
 
 TEST (HostedBundle, DescribesItselfWithItsIdentity)
 {
@@ -163,17 +164,6 @@ TEST (HostedBundle, ProcessesAPassInLoopModeThroughTheHost)
     EXPECT_NEAR (frequencyOver (0.3, 0.8), 1000.0 * 330.0 / (330.0 - 22.2), 2.0);
     EXPECT_NEAR (frequencyOver (3.3, 3.8), 1000.0 * 330.0 / (330.0 + 22.0), 2.0);
 }
-
-namespace
-{
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (100) == name)
-            return parameter;
-    return nullptr;
-}
-} // namespace
 
 TEST (HostedBundle, TailCoversTheLongestFlightTheSettingsCanProduce)
 {

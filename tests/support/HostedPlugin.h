@@ -26,4 +26,13 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltBundle (double sample
     auto instance = format.createInstanceFromDescription (describeBuiltBundle(), sampleRate, blockSize, error);
     return instance;
 }
+
+// A hosted parameter by the name the host shows, as a user finds it in a host's parameter list.
+inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
 } // namespace movanta::test
