@@ -141,6 +141,7 @@ void expectSameReadouts (const MovantaAudioProcessor& a, const MovantaAudioProce
     for (const auto& [x, y] : readouts)
         ASSERT_EQ (x->load(), y->load()) << "a readout differs after block " << block;
     ASSERT_EQ (a.readoutMotionState.load(), b.readoutMotionState.load()) << "after block " << block;
+    ASSERT_EQ (a.readoutDirectionFlipped.load(), b.readoutDirectionFlipped.load()) << "after block " << block;
 }
 
 class ProcessorRestart : public testing::TestWithParam<Session>
