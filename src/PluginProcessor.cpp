@@ -290,6 +290,7 @@ void MovantaAudioProcessor::triggerMotion()
 
     // Seeds the delay solver with the straight-line travel time from the start point.
     propagationDelay = startFlightSeconds();
+    machFold = movanta::dsp::findMachFold (motionConstants());
     publishStartReadouts();
     readoutMotionState.store (1, std::memory_order_release);
 }
@@ -298,6 +299,7 @@ void MovantaAudioProcessor::applyMicDistance()
 {
     // The one control that never restarts a pass takes effect where a pass starts anew on its own.
     closestDistance = movanta::dsp::closestDistanceMetres (micDistanceParam->load());
+    machFold = movanta::dsp::findMachFold (motionConstants());
     publishStartReadouts();
 }
 
@@ -378,15 +380,37 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
             buffer.clear();
             return false;
         }
+        const bool transportStarted = block.hostPlaying && ! hostWasPlaying;
         if (motionActive == 0)
             triggerMotion();
-        else if ((block.hostPlaying && ! hostWasPlaying) || block.hostTime < lastHostTime)
-            applyMicDistance(); // the transport starts, or the timeline jumps back: the pass starts anew
+        else if (transportStarted || hostTimeJumped (block.hostTime))
+            restartAtHostTime();
         hostWasPlaying = block.hostPlaying;
         lastHostTime = block.hostTime;
+        lastHostBlockEnd = block.hostTime + buffer.getNumSamples() / sampleRate;
         block.followsHostClock = true;
     }
     return true;
+}
+
+bool MovantaAudioProcessor::hostTimeJumped (double hostTime) const noexcept
+{
+    // A stopped transport repeats its time, and hosts round a running one: only a time away from
+    // where the last block ended is a new place on the timeline.
+    constexpr double toleranceSeconds = 0.001;
+    return lastHostTime >= 0.0 && hostTime != lastHostTime && std::abs (hostTime - lastHostBlockEnd) > toleranceSeconds;
+}
+
+void MovantaAudioProcessor::restartAtHostTime()
+{
+    // A timeline position sounds the same however playback got there: a jump, or the transport
+    // starting, begins the pass anew exactly as a fresh start at that time would, so nothing played
+    // before it is heard after it and a looped region sounds like its bounce. The ring is already
+    // forgotten by the reset; starting it from its first slot makes the reads bit for bit a fresh
+    // start's.
+    resetMotionState();
+    delayWriteIndex = 0;
+    triggerMotion();
 }
 
 void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
@@ -566,7 +590,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         advanceClock (i, block);
 
-        const auto emission = solveEmission (motionConstants(), motionTime, propagationDelay);
+        const auto emission = solvePropagation (motionConstants(), machFold, motionTime, propagationDelay, block.dt);
         propagationDelay = emission.delaySeconds;
         emissionDistance = emission.distanceMetres;
 

@@ -5,6 +5,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
+#include "dsp/RetardedTime.h"
 
 #include <array>
 #include <atomic>
@@ -85,6 +86,7 @@ public:
     double startPosition = 0.0;
     double closestDistance = 3.0;
     double propagationDelay = 0.0;
+    movanta::dsp::MachFold machFold; // where a pass faster than sound outruns its own sound
     double silenceTime = 0.0;
     float lastSourceSpeedRaw = -1.0f;
     float lastAccelerationRaw = -1.0f;
@@ -92,6 +94,7 @@ public:
     int lastTimeMode = -1;
     bool hostWasPlaying = false;
     double lastHostTime = -1.0;
+    double lastHostBlockEnd = -1.0; // host time at the end of the last Timecode block
     std::atomic<float> hostTimeSeconds { 0.0f };
 
     // Propagation delay line and the spaced pair's capsule ring. Only the newest
@@ -172,6 +175,8 @@ private:
         bool playing = false;
     };
     HostPosition currentHostPosition() const;
+    bool hostTimeJumped (double hostTime) const noexcept;
+    void restartAtHostTime();
     double startFlightSeconds() const noexcept;
     void publishStartReadouts();
     movanta::dsp::MotionConstants motionConstants() const noexcept;

@@ -183,3 +183,60 @@ TEST (HostTransport, TimecodeAppliesANewMicDistanceWhenTheTransportStartsOrJumps
     pass.process (0.7);
     EXPECT_NEAR (rmsDb (pass.left, 2.8, 3.2), rmsDb (near.left, 0.6, 1.0), 0.05);
 }
+
+// A position on the timeline sounds the same however playback got there: after a jump, the
+// transport starting, or a stopped playhead moved, the output equals a fresh instance whose
+// playback starts at that time, to the bit, and nothing played before comes back. A timeline
+// that runs on within a millisecond of where the last block ended is not a jump.
+TEST (HostTransport, TimecodeJumpPlaysExactlyAsAFreshStartThere)
+{
+    struct Case
+    {
+        const char* name;
+        double playFor, jumpTo;
+        bool stoppedBefore;
+        bool restarts;
+    };
+    const Case cases[] = {
+        { "loop back to the start", 1.2, 0.0, false, true },
+        { "jump forward past the peak", 0.3, 0.8, false, true },
+        { "jump back by 100 ms", 0.6, 0.5, false, true },
+        { "stopped playhead moved, then played", 0.5, 0.1, true, true },
+        { "transport started where it stopped", 0.5, -1.0, true, true },
+        { "timeline drifts by 0.5 ms", 0.5, 0.5 + 0.0005, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostedPass jumped (2, micDistanceRaw (10.0), halfSecondToPeak);
+        jumped.toneHz = 300.0;
+        jumped.process (c.playFor);
+        if (c.stoppedBefore)
+        {
+            jumped.transport.playing = false;
+            jumped.process (0.2);
+            jumped.transport.playing = true;
+        }
+        if (c.jumpTo >= 0.0)
+            jumped.transport.timelineSamples = static_cast<juce::int64> (std::lround (c.jumpTo * rate));
+        const size_t jumpIndex = jumped.left.size();
+
+        // A fresh instance whose playback starts at that time, fed the same input from there.
+        HostedPass fresh (2, micDistanceRaw (10.0), halfSecondToPeak);
+        fresh.toneHz = jumped.toneHz;
+        fresh.transport.timelineSamples = jumped.transport.timelineSamples;
+        fresh.inputSamples = jumped.inputSamples;
+
+        jumped.process (0.6);
+        fresh.process (0.6);
+
+        size_t differing = 0;
+        for (size_t i = 0; i < fresh.left.size(); ++i)
+            differing += jumped.left[jumpIndex + i] != fresh.left[i] ? 1 : 0;
+        if (c.restarts)
+            EXPECT_EQ (differing, 0u);
+        else // the pass runs on with what it has heard, where a restart is silent while sound flies
+            EXPECT_GT (rmsDb (jumped.left, jumpIndex / rate, jumpIndex / rate + 0.01), -20.0);
+    }
+}

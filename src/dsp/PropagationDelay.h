@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/MotionLaw.h"
+#include "dsp/RetardedTime.h"
 #include "dsp/Units.h"
 
 #include <algorithm>
@@ -11,15 +12,18 @@ namespace movanta::dsp
 // Where the sound now reaching the microphone was emitted, and how long it has travelled.
 struct Emission
 {
-    double delaySeconds = 0.0;   // solved travel time (the next solve starts from it)
-    double positionMetres = 0.0; // emission position along the line
-    double distanceMetres = 0.0; // emission distance to the microphone
+    double delaySeconds = 0.0;    // solved travel time (the next solve starts from it)
+    double positionMetres = 0.0;  // emission position along the line
+    double distanceMetres = 0.0;  // emission distance to the microphone
+    double lastStepSeconds = 0.0; // how far the last evaluation moved the delay
+    bool bracketed = false;       // solved with brackets where the fixed point did not settle
 };
 
 // Solves the retarded time tau = |x(t - tau)| / c by fixed-point iteration from the previous
 // sample's delay. A source slower than sound settles within a few steps; a faster one need not,
-// so the iteration stops after 12 evaluations and uses the last. The position and distance
-// returned belong to the tau that went into the last evaluation. Inline: it runs for every sample.
+// so the iteration stops after 12 evaluations and reports how far its last step moved the delay.
+// The position and distance returned belong to the tau that went into the last evaluation.
+// Inline: it runs for every sample.
 inline Emission solveEmission (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept
 {
     constexpr int maximumEvaluations = 12;
@@ -35,11 +39,35 @@ inline Emission solveEmission (const MotionConstants& motion, double t, double p
         emission.positionMetres = positionAt (motion, emissionTime);
         emission.distanceMetres = std::sqrt (emission.positionMetres * emission.positionMetres + closest * closest);
         emission.delaySeconds = emission.distanceMetres / speedOfSound;
+        emission.lastStepSeconds = std::abs (emission.delaySeconds - tau);
 
-        if (std::abs (emission.delaySeconds - tau) < toleranceSeconds)
+        if (emission.lastStepSeconds < toleranceSeconds)
             break;
         tau = emission.delaySeconds;
     }
+    return emission;
+}
+
+// The delay heard at t: the fixed point wherever it settles, so every pass below the speed of sound
+// sounds as it always has, and the bracketed solve where it does not. A fixed point whose twelfth
+// step still moves the delay by a fiftieth of a sample has not settled: below the speed of sound
+// that step stays under a hundredth of a sample (500 mph head-on, the fastest pass without
+// acceleration), while an iteration that diverges, or crawls near the speed of sound, still moves
+// by most of a sample. The bracketed solve runs only on those samples.
+inline Emission solvePropagation (const MotionConstants& motion, const MachFold& fold, double t,
+                                  double previousDelaySeconds, double samplePeriodSeconds) noexcept
+{
+    constexpr double convergedStepSeconds = 1e-7;
+    const auto fixedPoint = solveEmission (motion, t, previousDelaySeconds);
+    if (fixedPoint.lastStepSeconds < std::max (convergedStepSeconds, samplePeriodSeconds / 50.0))
+        return fixedPoint;
+
+    const double emissionSeconds = bracketedEmissionSeconds (motion, fold, t, previousDelaySeconds);
+    Emission emission;
+    emission.positionMetres = positionAt (motion, emissionSeconds);
+    emission.distanceMetres = std::hypot (emission.positionMetres, motion.closestDistance);
+    emission.delaySeconds = emission.distanceMetres / speedOfSound;
+    emission.bracketed = true;
     return emission;
 }
 } // namespace movanta::dsp

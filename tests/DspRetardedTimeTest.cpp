@@ -1,0 +1,165 @@
+// Checks the delay solve of passes near and past the speed of sound: the fold (where the source
+// approaches faster than sound) is found exactly where the arrival time stops rising; past it the
+// bracketed solve satisfies the retarded-time equation, follows the branch a pass is on and moves
+// to the late branch only where the early one ends; and every pass the fixed point settles on keeps
+// the fixed point's numbers bit for bit, so slower passes sound exactly as they always have.
+#include "dsp/MotionLaw.h"
+#include "dsp/PropagationDelay.h"
+#include "dsp/RetardedTime.h"
+#include "dsp/Units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace movanta::dsp;
+
+namespace
+{
+struct Pass
+{
+    const char* name;
+    float speedRaw, accelerationRaw, timeToPeakRaw, micDistanceRaw;
+};
+
+// Raw values: speed 500 mph * raw^3, acceleration (20 raw - 10) * 0.2 g, time to peak 40 s * raw.
+constexpr Pass machOnePointTwoSeven { "500 mph, +2 g, peak at 10 s", 1.0f, 1.0f, 0.25f, 0.0f };
+constexpr Pass supersonicReceding { "450 mph, +0.4 g, peak at 30 s", 0.9655f, 0.6f, 0.75f, 0.0f };
+
+MotionConstants motionOf (const Pass& pass)
+{
+    return mapMotionParameters (pass.speedRaw, pass.accelerationRaw, pass.timeToPeakRaw, pass.micDistanceRaw);
+}
+
+double arrivalSlope (const MotionConstants& motion, double emissionSeconds)
+{
+    return 1.0 + radialSpeedAt (motion, emissionSeconds) / speedOfSound;
+}
+} // namespace
+
+TEST (RetardedTime, FoldIsWhereTheArrivalTimeStopsRising)
+{
+    struct Case
+    {
+        Pass pass;
+        bool folds;
+    };
+    const Case cases[] = {
+        { { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f }, false },
+        { { "500 mph, no acceleration", 1.0f, 0.5f, 0.125f, 0.0f }, false },
+        { { "500 mph braking", 1.0f, 0.0f, 1.0f, 0.0f }, false },
+        { supersonicReceding, false }, // below the speed of sound until after the closest point
+        { machOnePointTwoSeven, true },
+        { { "500 mph, +2 g, peak at 40 s, far", 1.0f, 1.0f, 1.0f, 1.0f }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pass.name);
+        const auto motion = motionOf (c.pass);
+        const auto fold = findMachFold (motion);
+        ASSERT_EQ (fold.exists, c.folds);
+
+        if (! fold.exists)
+        {
+            for (double te = 0.0; te < 2.0 * motion.timeToPeak; te += 0.001)
+                ASSERT_GT (arrivalSlope (motion, te), 0.0) << te;
+            continue;
+        }
+
+        EXPECT_LT (fold.entrySeconds, fold.exitSeconds);
+        EXPECT_LT (fold.exitSeconds, motion.timeToPeak);
+        EXPECT_NEAR (arrivalSlope (motion, fold.entrySeconds), 0.0, 1e-9);
+        EXPECT_NEAR (arrivalSlope (motion, fold.exitSeconds), 0.0, 1e-9);
+        for (double te = 0.0; te < 2.0 * motion.timeToPeak; te += 0.001)
+        {
+            const bool inside = te > fold.entrySeconds && te < fold.exitSeconds;
+            ASSERT_EQ (arrivalSlope (motion, te) < 0.0, inside) << te;
+        }
+    }
+}
+
+// Marches through a pass sample by sample as the engine does: the heard emission time satisfies
+// t = te + r(te)/c, never runs backwards (the time-reversed image is not heard), and jumps only
+// once, where the early branch ends, to the late branch.
+TEST (RetardedTime, SolveFollowsTheInOrderBranchesPastTheSpeedOfSound)
+{
+    struct Case
+    {
+        Pass pass;
+        int jumps;
+    };
+    for (const auto& c : { Case { machOnePointTwoSeven, 1 }, Case { supersonicReceding, 0 } })
+    {
+        SCOPED_TRACE (c.pass.name);
+        const auto motion = motionOf (c.pass);
+        const auto fold = findMachFold (motion);
+        const double samplePeriod = 1.0 / 48000.0;
+
+        double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
+        double previousEmission = -delay;
+        int bracketedSamples = 0, jumps = 0;
+        for (int i = 1; i * samplePeriod < 2.0 * motion.timeToPeak; ++i)
+        {
+            const double t = i * samplePeriod;
+            const auto emission = solvePropagation (motion, fold, t, delay, samplePeriod);
+            const double emissionTime = t - emission.delaySeconds;
+            ASSERT_TRUE (std::isfinite (emission.delaySeconds)) << t;
+
+            if (emission.bracketed)
+            {
+                ++bracketedSamples;
+                ASSERT_NEAR (arrivalSeconds (motion, emissionTime), t, 1e-9) << t;
+            }
+            ASSERT_NEAR (emission.distanceMetres, std::hypot (emission.positionMetres, motion.closestDistance), 1e-9);
+            ASSERT_GE (emissionTime, previousEmission - 1e-9) << t;
+
+            // Emission time runs ahead of listening time only at a jump between branches.
+            if (emissionTime - previousEmission > 0.05)
+            {
+                ++jumps;
+                ASSERT_TRUE (fold.exists);
+                EXPECT_NEAR (t, arrivalSeconds (motion, fold.entrySeconds), 2.0 * samplePeriod);
+                EXPECT_LE (previousEmission, fold.entrySeconds);
+                EXPECT_GE (emissionTime, fold.exitSeconds);
+            }
+            previousEmission = emissionTime;
+            delay = emission.delaySeconds;
+        }
+        EXPECT_EQ (jumps, c.jumps);
+        EXPECT_GT (bracketedSamples, 48000); // seconds of the pass need the bracketed solve
+    }
+}
+
+// Every pass below the speed of sound that the fixed point settles on, at the lowest and common
+// rates, keeps the fixed point's result bit for bit.
+TEST (RetardedTime, SettledFixedPointIsKeptBitForBit)
+{
+    const Pass passes[] = {
+        { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f },
+        { "500 mph, no acceleration, 1 m", 1.0f, 0.5f, 0.125f, 0.0f },
+        { "500 mph, no acceleration, far", 1.0f, 0.5f, 0.5f, 1.0f },
+        { "500 mph braking", 1.0f, 0.0f, 0.5f, 0.0f },
+        { "accelerating, below the speed of sound", 0.6f, 0.7f, 0.2f, 0.3f },
+    };
+    for (const auto& pass : passes)
+        for (const double rate : { 8000.0, 44100.0 })
+        {
+            SCOPED_TRACE (pass.name);
+            SCOPED_TRACE (rate);
+            const auto motion = motionOf (pass);
+            const auto fold = findMachFold (motion);
+            double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
+            for (int i = 1; i < rate * 2.0 * motion.timeToPeak; ++i)
+            {
+                const double t = i / rate;
+                const auto fixedPoint = solveEmission (motion, t, delay);
+                const auto solved = solvePropagation (motion, fold, t, delay, 1.0 / rate);
+                ASSERT_FALSE (solved.bracketed) << t;
+                ASSERT_EQ (solved.delaySeconds, fixedPoint.delaySeconds) << t;
+                ASSERT_EQ (solved.positionMetres, fixedPoint.positionMetres) << t;
+                ASSERT_EQ (solved.distanceMetres, fixedPoint.distanceMetres) << t;
+                delay = solved.delaySeconds;
+            }
+        }
+}

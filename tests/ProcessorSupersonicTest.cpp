@@ -1,0 +1,161 @@
+// Checks passes that go faster than sound, as a user renders them: a tone is silent until the first
+// sound from the start point arrives, then in every window it is one clean tone at the pitch the
+// geometry gives, f / (1 + v_r / c) at the emission heard, with no broadband energy; the gain
+// readout follows the emission that is heard. The emission heard is solved here independently of the engine:
+// the earliest emission time whose sound arrives now (the early branch while it lasts, then the
+// late branch), found by scanning and bisection.
+#include "ProcessorHarness.h"
+#include "dsp/MotionLaw.h"
+#include "dsp/Units.h"
+
+#include <gtest/gtest.h>
+
+using namespace movanta::test;
+using movanta::dsp::MotionConstants;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double c = 330.0;
+constexpr double toneHz = 100.0;
+
+double arrival (const MotionConstants& motion, double emission)
+{
+    return emission + std::hypot (movanta::dsp::positionAt (motion, emission), motion.closestDistance) / c;
+}
+
+double earliestEmissionHeardAt (const MotionConstants& motion, double t)
+{
+    const double startFlight = arrival (motion, 0.0);
+    double low = std::min (t - startFlight, 0.0) - 1.0;
+    double high = low;
+    while (arrival (motion, high) < t)
+    {
+        low = high;
+        high += 1e-3;
+    }
+    for (int i = 0; i < 100; ++i)
+        (arrival (motion, 0.5 * (low + high)) < t ? low : high) = 0.5 * (low + high);
+    return 0.5 * (low + high);
+}
+
+double radialSpeed (const MotionConstants& motion, double emission)
+{
+    const double speed = emission > 0.0 ? motion.initialSpeed + motion.acceleration * emission : 0.0;
+    const double x = movanta::dsp::positionAt (motion, emission);
+    return speed * x / std::hypot (x, motion.closestDistance);
+}
+
+// The first and last rising zero crossings in [first, last), in seconds, and the cycles between.
+struct Crossings
+{
+    double first = -1.0, last = -1.0;
+    int cycles = -1;
+};
+
+Crossings risingCrossings (const std::vector<float>& signal, size_t first, size_t last)
+{
+    Crossings crossings;
+    for (size_t i = first + 1; i < last; ++i)
+    {
+        const double a = signal[i - 1], b = signal[i];
+        if (a < 0.0 && b >= 0.0)
+        {
+            const double when = (static_cast<double> (i - 1) + a / (a - b)) / rate;
+            if (crossings.first < 0.0)
+                crossings.first = when;
+            crossings.last = when;
+            ++crossings.cycles;
+        }
+    }
+    return crossings;
+}
+
+// Energy of the second difference over the energy of the signal: (2 sin (pi f / rate))^4 for one
+// sinusoid, close to 1 for noise near 8 kHz.
+double secondDifferenceRatio (const std::vector<float>& signal, size_t first, size_t last)
+{
+    double signalEnergy = 0.0, differenceEnergy = 0.0;
+    for (size_t i = first + 1; i + 1 < last; ++i)
+    {
+        const double d = static_cast<double> (signal[i + 1]) - 2.0 * signal[i] + signal[i - 1];
+        differenceEnergy += d * d;
+        signalEnergy += static_cast<double> (signal[i]) * signal[i];
+    }
+    return differenceEnergy / signalEnergy;
+}
+
+struct SupersonicPass
+{
+    const char* name;
+    float speedRaw, accelerationRaw, timeToPeakRaw;
+    double renderSeconds;
+};
+} // namespace
+
+TEST (ProcessorSupersonic, PassesFasterThanSoundAreSilentThenOneCleanDopplerShiftedTone)
+{
+    const SupersonicPass passes[] = {
+        // Mach 1.27 at the closest point: the source outruns its sound while it approaches.
+        { "500 mph, +2 g, peak at 10 s", 1.0f, 1.0f, 0.25f, 19.9 },
+        // Mach 0.97 at the closest point, faster than sound while it recedes.
+        { "450 mph, +0.4 g, peak at 30 s", 0.9655f, 0.6f, 0.75f, 44.0 },
+    };
+
+    for (const auto& pass : passes)
+    {
+        SCOPED_TRACE (pass.name);
+        MovantaAudioProcessor processor;
+        processor.guiTimeMode = 1; // Loop
+        processor.guiMicType = 0;  // omni
+        setRaw (processor, "airEq", 0.0f);
+        setRaw (processor, "micDistance", 0.0f);
+        setRaw (processor, "sourceSpeed", pass.speedRaw);
+        setRaw (processor, "acceleration", pass.accelerationRaw);
+        setRaw (processor, "timeToPeak", pass.timeToPeakRaw);
+        processor.prepareToPlay (rate, 512);
+        const auto motion = movanta::dsp::mapMotionParameters (pass.speedRaw, pass.accelerationRaw, pass.timeToPeakRaw,
+                                                               0.0f);
+
+        const auto out = render (processor, static_cast<int> (pass.renderSeconds * rate), sine (toneHz, rate));
+
+        // Nothing of the pass has arrived before the sound from the start point.
+        const auto firstArrival = static_cast<size_t> (arrival (motion, 0.0) * rate);
+        for (size_t i = 0; i + 48 < firstArrival; ++i)
+            ASSERT_EQ (out.left[i], 0.0f) << i / rate << " s";
+
+        // Between two rising zero crossings of the output lie exactly as many cycles as the tone
+        // emitted between the two emission times heard then: the pitch is the geometry's.
+        constexpr size_t window = 12000;
+        int checkedWindows = 0;
+        for (size_t first = firstArrival + 2400; first + window < out.left.size(); first += window)
+        {
+            const auto crossings = risingCrossings (out.left, first, first + window);
+            ASSERT_GT (crossings.cycles, 2) << first / rate << " s";
+            const double emittedFrom = earliestEmissionHeardAt (motion, crossings.first);
+            const double emittedTo = earliestEmissionHeardAt (motion, crossings.last);
+            const double compression = (emittedTo - emittedFrom) / (crossings.last - crossings.first);
+            const double steepest = std::max ({ compression, c / (c + radialSpeed (motion, emittedFrom)),
+                                                c / (c + radialSpeed (motion, emittedTo)) });
+            // The last moments of the early branch, where its pitch climbs without bound, the step
+            // to the late branch, and a near-sonic closest approach are not one steady tone.
+            if (steepest > 8.0)
+                continue;
+
+            EXPECT_NEAR (crossings.cycles, toneHz * (emittedTo - emittedFrom), 0.01) << first / rate << " s";
+
+            const double highest = toneHz * steepest;
+            const double sinusoidRatio = std::pow (2.0 * std::sin (M_PI * highest / rate), 4.0);
+            EXPECT_LT (secondDifferenceRatio (out.left, first, first + window), 4.0 * sinusoidRatio)
+                << first / rate << " s";
+            ++checkedWindows;
+        }
+        EXPECT_GT (checkedWindows, 25);
+
+        // The gain readout describes the emission that is heard at the end of the render.
+        const double heard = earliestEmissionHeardAt (motion, static_cast<double> (out.left.size()) / rate);
+        const double heardDistance = std::hypot (movanta::dsp::positionAt (motion, heard), motion.closestDistance);
+        const double slopeDb = 18.0 * 0.408248 * 0.408248;
+        EXPECT_NEAR (processor.readoutGainChangeDb.load(), -slopeDb * std::log2 (heardDistance), 0.05);
+    }
+}
