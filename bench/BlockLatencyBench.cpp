@@ -137,6 +137,13 @@ public:
 
     void setRaw (const char* id, float raw) { processor.apvts.getParameter (id)->setValueNotifyingHost (raw); }
 
+    // Moves the host's timeline, as a loop or a click on the timeline does.
+    void jumpTimeline (double seconds)
+    {
+        playHead.seconds = seconds;
+        sampleIndex = static_cast<long long> (seconds * sampleRate);
+    }
+
     MovantaAudioProcessor processor;
 
 private:
@@ -191,6 +198,31 @@ std::vector<double> timeSignalRearms (double rate)
     return micros;
 }
 
+// Timecode mode with the host's timeline jumping between blocks: each jump starts the pass anew.
+std::vector<double> timeTimelineJumps (double rate)
+{
+    BlockTimer timer (rate);
+    timer.processor.guiTimeMode = 2;
+    return timeRestarts (timer, [&] (int r) { timer.jumpTimeline (r % 2 == 0 ? 1.0 : 7.0); });
+}
+
+// Ordinary blocks of a pass faster than sound (Mach 1.27 at the closest point), from just before
+// its early branch ends, across the step to the late branch and on: the samples the fixed point
+// cannot settle on are solved with brackets.
+std::vector<double> timeSupersonicBlocks (double rate)
+{
+    BlockTimer timer (rate);
+    timer.setRaw ("sourceSpeed", 1.0f);
+    timer.setRaw ("acceleration", 1.0f);
+    timer.setRaw ("timeToPeak", 0.25f);
+    timer.run (static_cast<int> (10.5 * rate / blockSize));
+
+    std::vector<double> micros;
+    for (int b = 0; b < ordinaryBlocks; ++b)
+        micros.push_back (timer.processCold());
+    return micros;
+}
+
 void printRow (const char* kind, const Summary& s, double budgetMicros)
 {
     std::printf ("  %-14s %9.1f %9.1f %9.1f %9.1f %%\n", kind, s.medianMicros, s.p99Micros, s.worstMicros,
@@ -221,6 +253,8 @@ void measureRate (double rate)
               summarise (timeRestarts (timer, [&] (int r) { timer.processor.guiTimeMode = (r + 2) % 3; })),
               budgetMicros);
     printRow ("Signal re-arm", summarise (timeSignalRearms (rate)), budgetMicros);
+    printRow ("timeline jump", summarise (timeTimelineJumps (rate)), budgetMicros);
+    printRow ("past Mach 1", summarise (timeSupersonicBlocks (rate)), budgetMicros);
 }
 } // namespace
 

@@ -9,7 +9,7 @@ namespace movanta::dsp
 {
 namespace
 {
-constexpr int maximumSteps = 200;
+constexpr int maximumSteps = 100;
 constexpr double emissionToleranceSeconds = 1e-11;
 
 // The emission time at which a source that never slows down passes the closest-approach point
@@ -42,11 +42,13 @@ double signChange (Function&& function, double low, double high) noexcept
 }
 
 // Solves arrival (te) = t on [low, high], where the arrival time rises with the emission time and
-// arrival (low) <= t <= arrival (high): Newton steps from the guess, bisection whenever a step
-// would leave the bracket, so it converges whatever the slope does at the ends of the branch.
+// arrival (low) <= t <= arrival (high): Newton steps from the guess, and a bisection instead
+// whenever a step would leave the bracket or shrink the error less than halving would, so it
+// converges in a bounded number of steps whatever the slope does at the ends of the branch.
 double solveOnBranch (const MotionConstants& motion, double t, double low, double high, double guess) noexcept
 {
     double emission = std::clamp (guess, low, high);
+    double stepBeforeLast = high - low, lastStep = stepBeforeLast;
     for (int step = 0; step < maximumSteps; ++step)
     {
         const double error = arrivalSeconds (motion, emission) - t;
@@ -56,12 +58,13 @@ double solveOnBranch (const MotionConstants& motion, double t, double low, doubl
 
         const double slope = 1.0 + radialSpeedAt (motion, emission) / speedOfSound;
         double next = emission - error / slope;
-        if (! (next > low && next < high))
+        if (! (next > low && next < high) || std::abs (next - emission) > 0.5 * std::abs (stepBeforeLast))
             next = 0.5 * (low + high);
 
-        const bool settled = std::abs (next - emission) < emissionToleranceSeconds;
+        stepBeforeLast = lastStep;
+        lastStep = next - emission;
         emission = next;
-        if (settled || high - low < emissionToleranceSeconds)
+        if (std::abs (lastStep) < emissionToleranceSeconds || high - low < emissionToleranceSeconds)
             break;
     }
     return emission;
