@@ -1,12 +1,12 @@
 #include "RenderSession.h"
 
 #include "AudioFileWriter.h"
+#include "OptionTable.h"
 #include "OutputFile.h"
 #include "PassDescription.h"
 #include "PassInput.h"
 #include "PassHistory.h"
 #include "PassPlot.h"
-#include "OptionTable.h"
 #include "PassTrace.h"
 #include "RenderError.h"
 
@@ -122,8 +122,8 @@ void configure (MovantaAudioProcessor& processor, const RenderSettings& settings
     processor.guiTimeMode.store (static_cast<int> (settings.timeMode));
 
     processor.setNonRealtime (true);
-    // A mono source plays through a mono input bus, as on a host's mono track: the engine then
-    // hears its one channel the way the plug-in does there.
+    // The input bus is as wide as the source, as on a host's track of that width: the engine then
+    // hears a mono channel, or every channel of a wider file, the way the plug-in does there.
     processor.setPlayConfigDetails (inputChannels, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 }
