@@ -1,7 +1,8 @@
 // Reads the built bundle with Debian's own LV2 tools, the library most Linux hosts use to discover
 // plug-ins: lv2ls must list the absolute URI (a relative one cannot be resolved by any host),
-// lv2info must show the plug-in with its ports in their stereo groups, and serdi must parse every
-// Turtle file, in which the eleven parameters are declared with their names, ranges and defaults.
+// lv2info must show the plug-in with its ports in their stereo groups and no empty author links,
+// and serdi must parse every Turtle file, in which the eleven parameters are declared with their
+// names, ranges and defaults.
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -53,6 +54,8 @@ TEST (Lv2BundleTools, Lv2infoShowsThePluginAndItsStereoPorts)
     EXPECT_TRUE (lines.contains ("Name:              Movanta")) << info.output;
     EXPECT_TRUE (lines.contains ("Class:             Plugin")) << info.output;
     EXPECT_TRUE (lines.contains ("Author:            Tarnwick")) << info.output;
+    // The maker publishes no e-mail or homepage: an empty link would show as the .ttl file itself.
+    EXPECT_FALSE (info.output.contains ("Author Email") || info.output.contains ("Author Homepage")) << info.output;
     EXPECT_TRUE (lines.contains ("Extension Data:    http://lv2plug.in/ns/ext/state#interface")) << info.output;
 
     // Each audio port in its group, with the left and right designations that make it a stereo pair.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 using namespace render_test;
@@ -102,7 +103,7 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     const auto batch = runRender ({ "--input", input.getFullPathName(), "--output-folder", folder.getFullPathName() },
                                   true);
     EXPECT_EQ (batch.exitCode, 1);
-    EXPECT_TRUE (batch.captured.contains ("it is the input file itself")) << batch.captured;
+    EXPECT_TRUE (batch.captured.contains ("would replace that input file itself")) << batch.captured;
     EXPECT_EQ (input.loadFileAsString(), before);
     EXPECT_EQ (filesInFolder(), filesBefore);
 }
@@ -155,4 +156,136 @@ TEST_F (RenderBatch, PlotsARenderOfHundredsOfThousandsOfBlocks)
     const auto plot = juce::ImageFileFormat::loadFrom (folder.getChildFile ("long.png"));
     EXPECT_EQ (plot.getWidth(), 1200);
     EXPECT_EQ (plot.getHeight(), 900);
+}
+
+TEST_F (RenderBatch, RefusesABatchWhoseOutputWouldReplaceAnotherInput)
+{
+    // a.flac renders to a.wav, which is another input of the same batch: rendered into the folder
+    // it reads, the batch would overwrite that recording. It is refused before anything is written,
+    // however the folder is named, and with a line naming both files.
+    const auto sounds = folder.getChildFile ("bx");
+    ASSERT_TRUE (sounds.createDirectory());
+    writeNoise (sounds.getChildFile ("a.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.5);
+    writeNoise (sounds.getChildFile ("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0.7);
+    ASSERT_EQ (symlink (sounds.getFullPathName().toRawUTF8(), path ("link-to-bx").toRawUTF8()), 0);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (sounds.getChildFile ("a.wav").loadFileAsData (original));
+
+    for (const auto& outputFolder : { sounds.getFullPathName(), path ("link-to-bx") })
+    {
+        const auto run = runRender ({ "--input", sounds.getFullPathName(), "--output-folder", outputFolder }, true);
+        EXPECT_EQ (run.exitCode, 1) << outputFolder;
+        const auto lines = linesOf (run.captured);
+        ASSERT_EQ (lines.size(), 1) << run.captured;
+        EXPECT_TRUE (
+            lines[0].startsWith ("movanta-render: ") && lines[0].contains ("a.flac")
+            && lines[0].contains ("would replace the input '" + sounds.getChildFile ("a.wav").getFullPathName() + "'"))
+            << lines[0];
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (sounds.getChildFile ("a.wav").loadFileAsData (after));
+        EXPECT_TRUE (after == original) << outputFolder;
+        juce::StringArray names;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (sounds, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        EXPECT_EQ (names, juce::StringArray ({ "a.flac", "a.wav" })) << outputFolder;
+    }
+}
+
+TEST_F (RenderBatch, WritesOutputsWithTheLongestNamesTheFileSystemTakes)
+{
+    // 255 bytes is the longest file name most Linux file systems allow; the hidden temporary name
+    // beside it must fit too. Multi-byte characters are cut whole.
+    const std::string longest = std::string (251, 'x') + ".wav";
+    std::string accented;
+    while (accented.size() + 2 <= 251)
+        accented += "\xc3\xa9"; // é
+    accented += ".png";
+    ASSERT_LE (accented.size(), 255u);
+
+    const auto run = runRender (
+        { "--source", "sine", "--duration", "0.5", "-o", path (longest.c_str()), "--plot", path (accented.c_str()) },
+        true);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    juce::StringArray expected;
+    expected.add (juce::String (longest));
+    expected.add (juce::String::fromUTF8 (accented.c_str()));
+    expected.sort (false);
+    EXPECT_EQ (filesInFolder(), expected);
+    EXPECT_GT (readAudio (folder.getChildFile (longest.c_str())).samples.getNumSamples(), 24000);
+}
+
+TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
+{
+    // SIGKILL cannot be caught: the killed run leaves its hidden temporary file. The next render
+    // into the folder removes it, because the process that made it is gone, and leaves alone every
+    // other file: one whose process still runs, one made elsewhere, and the user's own.
+    const auto killed = runProgram ({ "timeout", "--foreground", "--preserve-status", "-s", "KILL", "1",
+                                      MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
+                                      "--time-to-peak", "40", "--block-size", "1", "-o", path ("long.wav") },
+                                    juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (killed.exitCode, 137) << killed.captured;
+    const auto leftovers = filesInFolder();
+    ASSERT_EQ (leftovers.size(), 1) << leftovers.joinIntoString (", ");
+    const auto leftover = leftovers[0];
+    ASSERT_TRUE (leftover.startsWith (".long.wav.movanta-") && leftover.endsWith (".part")) << leftover;
+
+    // The same name with the PID of a process that runs (this test), and with another computer's tag.
+    const auto fields =
+        leftover.fromFirstOccurrenceOf (".movanta-", false, false).upToLastOccurrenceOf (".part", false, false);
+    const auto tag = fields.upToFirstOccurrenceOf ("-", false, false);
+
+    // A process killed with many threads takes a moment to be gone; until then its file stays.
+    const auto killedPid = fields.fromFirstOccurrenceOf ("-", false, false).upToFirstOccurrenceOf ("-", false, false);
+    for (int wait = 0; wait < 100 && kill (killedPid.getIntValue(), 0) == 0; ++wait)
+        juce::Thread::sleep (100);
+    const auto running = ".take.wav.movanta-" + tag + "-" + juce::String (getpid()) + "-1.part";
+    const auto elsewhere = ".take.wav.movanta-000000000001-" + fields.fromFirstOccurrenceOf ("-", false, false)
+                           + ".part";
+    const juce::StringArray kept { running, elsewhere, ".notes.part", "take.wav.movanta-" + fields + ".part" };
+    for (const auto& name : kept)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("keep"));
+
+    const auto next = runRender ({ "--source", "sine", "--duration", "0.2", "-o", path ("next.wav") }, true);
+    ASSERT_EQ (next.exitCode, 0) << next.captured;
+    auto expected = kept;
+    expected.add ("next.wav");
+    expected.sort (false);
+    EXPECT_EQ (filesInFolder(), expected);
+}
+
+TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
+{
+    // A file-size limit makes the disk refuse the write as a full one would; the message names the
+    // output as the user gave it, never the hidden temporary file, and gives the system's reason.
+    struct Case
+    {
+        const char* limitBlocks;
+        juce::StringArray arguments;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "80",
+          { "--source", "buzz", "--duration", "10", "-o", path ("pass.wav") },
+          "movanta-render: writing --output '" + path ("pass.wav") + "' failed: File too large" },
+        // At 8 kHz the audio fits under the limit (40 kB in sh's 512-byte blocks) and the plot does not.
+        { "80",
+          { "--source", "buzz", "--duration", "0.05", "--sample-rate", "8000", "-o", path ("short.wav"), "--plot",
+            path ("plot.png") },
+          "movanta-render: writing --plot '" + path ("plot.png") + "' failed: File too large" },
+    };
+    for (const auto& limited : cases)
+    {
+        juce::StringArray command { "sh", "-c",
+                                    juce::String ("trap '' XFSZ; ulimit -f ") + limited.limitBlocks
+                                        + "; exec \"$0\" \"$@\"",
+                                    MOVANTA_RENDER_PROGRAM };
+        command.addArray (limited.arguments);
+        const auto run = runProgram (command, juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (run.exitCode, 1) << run.captured;
+        EXPECT_EQ (run.captured.trimEnd(), limited.expected);
+        EXPECT_TRUE (filesInFolder().isEmpty()) << filesInFolder().joinIntoString (", ");
+    }
 }

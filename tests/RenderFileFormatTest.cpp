@@ -2,12 +2,15 @@
 // in each format a sound library comes in is read at its length and pitch; the WAV and FLAC it
 // writes are read by SoX without a warning and carry the pass's settings in their comment; and a
 // file at another rate is resampled without images (the fault a user hears as a second, wrong
-// tone) and without moving the pass in time.
+// tone) and without moving the pass in time; every channel of a file reaches the processor as on a
+// host track of that width; and a header's absurd rate is resampled or refused, never run.
+#include "PluginProcessor.h"
 #include "RenderProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstdint>
 
 using namespace render_test;
 
@@ -277,4 +280,135 @@ TEST_F (RenderFiles, ResamplingLeavesNoImageAndKeepsThePassInTime)
                reference = readAudio (folder.getChildFile ("reference.wav"));
     EXPECT_EQ (pass.samples.getNumSamples(), reference.samples.getNumSamples());
     EXPECT_NEAR (lagSamples (reference, pass), 0.0, 0.05);
+}
+
+TEST_F (RenderFiles, EveryChannelReachesTheProcessorAsOnAHostTrackOfThatWidth)
+{
+    // A file of n channels renders exactly as the plug-in on a host track of n channels: the
+    // processor sums them itself (front pair first, a mono channel twice). A 4-channel file with
+    // a tone in its third channel alone must not render as silence.
+    constexpr int length = 2 * 48000, blockSize = 512;
+    struct Layout
+    {
+        int channels;
+        std::vector<int> sounding; // the channels that carry sound
+    };
+    const Layout layouts[] = { { 1, { 0 } }, { 2, { 0, 1 } }, { 4, { 2 } }, { 6, { 0, 3, 5 } } };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.channels);
+        juce::AudioBuffer<float> input (layout.channels, length);
+        input.clear();
+        juce::Random random (11);
+        for (int channel : layout.sounding)
+            for (int i = 0; i < length; ++i)
+                input.setSample (channel, i,
+                                 static_cast<float> (0.2 * std::sin (twoPi * (300.0 + 100.0 * channel) * i / 48000.0))
+                                     + 0.05f * (random.nextFloat() - 0.5f));
+
+        const auto file = folder.getChildFile ("in.wav");
+        {
+            SF_INFO info {};
+            info.samplerate = 48000;
+            info.channels = layout.channels;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+            ASSERT_NE (handle, nullptr);
+            std::vector<float> interleaved (static_cast<size_t> (length * layout.channels));
+            for (int i = 0; i < length; ++i)
+                for (int channel = 0; channel < layout.channels; ++channel)
+                    interleaved[static_cast<size_t> (i * layout.channels + channel)] = input.getSample (channel, i);
+            sf_writef_float (handle, interleaved.data(), length);
+            sf_close (handle);
+        }
+        const auto run = runRender (
+            { "--input", file.getFullPathName(), "--time-to-peak", "1", "--bits", "32", "-o", path ("out.wav") },
+            false);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        EXPECT_FALSE (run.captured.contains ("never started")) << run.captured;
+        const auto rendered = readAudio (folder.getChildFile ("out.wav"));
+        ASSERT_GE (rendered.samples.getNumSamples(), length);
+
+        // The plug-in on a host track of that width: the input bus as wide as the file, the
+        // buffer as wide as the wider bus, the time to peak set as the renderer sets it.
+        MovantaAudioProcessor plugin;
+        auto busLayout = plugin.getBusesLayout();
+        busLayout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (layout.channels);
+        ASSERT_TRUE (plugin.setBusesLayout (busLayout));
+        plugin.apvts.getParameter ("timeToPeak")->setValueNotifyingHost (1.0f / 40.0f);
+        plugin.prepareToPlay (48000.0, blockSize);
+        juce::AudioBuffer<float> block (std::max (2, layout.channels), blockSize);
+        juce::MidiBuffer midi;
+        float largestDifference = 0.0f, outputPeak = 0.0f;
+        for (int start = 0; start + blockSize <= length; start += blockSize)
+        {
+            block.clear();
+            for (int channel = 0; channel < layout.channels; ++channel)
+                block.copyFrom (channel, 0, input, channel, start, blockSize);
+            plugin.processBlock (block, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const float hosted = block.getSample (channel, i);
+                    largestDifference = std::max (largestDifference,
+                                                  std::abs (hosted - rendered.samples.getSample (channel, start + i)));
+                    outputPeak = std::max (outputPeak, std::abs (hosted));
+                }
+        }
+        EXPECT_GT (outputPeak, 0.01f);
+        EXPECT_EQ (largestDifference, 0.0f);
+    }
+}
+
+TEST_F (RenderFiles, AFileAtARateTheEngineDoesNotRunIsResampledOrRefused)
+{
+    // A header may claim any rate. Outside 8 kHz to 384 kHz the file is resampled into
+    // --sample-rate when it is given, and refused in one line otherwise: run at 50 MHz, the
+    // engine's 30 s delay line alone would take 6 GB.
+    struct Rate
+    {
+        std::uint32_t hertz;
+        const char* shown;
+        int frames;
+    };
+    const Rate rates[] = { { 50000000, "50000000", 480000 }, { 2147483647, "2147483647", 48000 }, { 1, "1", 10 } };
+    for (const auto& rate : rates)
+    {
+        SCOPED_TRACE (rate.shown);
+        const auto file = folder.getChildFile ("odd-rate.wav");
+        folder.getChildFile ("out.wav").deleteFile();
+        ASSERT_TRUE (writeSine (file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 1000.0, rate.frames / 48000.0));
+        // The rate and the byte rate in the format chunk, as a broken or hostile header has them.
+        {
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (file.loadFileAsData (bytes));
+            auto* header = static_cast<unsigned char*> (bytes.getData());
+            ASSERT_EQ (std::memcmp (header + 12, "fmt ", 4), 0);
+            for (int i = 0; i < 4; ++i)
+            {
+                header[24 + i] = static_cast<unsigned char> ((rate.hertz >> (8 * i)) & 0xff);
+                header[28 + i] = static_cast<unsigned char> (((rate.hertz * 2u) >> (8 * i)) & 0xff);
+            }
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+
+        const auto refused = runRender ({ "--input", file.getFullPathName(), "-o", path ("out.wav") }, true);
+        EXPECT_EQ (refused.exitCode, 1);
+        EXPECT_EQ (refused.captured.trimEnd(), "movanta-render: input file '" + file.getFullPathName() + "' is at "
+                                                   + rate.shown
+                                                   + " Hz, outside the 8000 to 384000 Hz the renderer processes; give "
+                                                     "--sample-rate HZ to resample it");
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+
+        // The samples last frames / rate seconds at the claimed rate; resampled to 8 kHz.
+        const auto resampled = runRender (
+            { "--input", file.getFullPathName(), "--sample-rate", "8000", "--speed", "0", "-o", path ("out.wav") },
+            true);
+        ASSERT_EQ (resampled.exitCode, 0) << resampled.captured;
+        const auto audio = readAudio (folder.getChildFile ("out.wav"));
+        EXPECT_EQ (audio.sampleRate, 8000.0);
+        const double inputSeconds = static_cast<double> (rate.frames) / rate.hertz;
+        EXPECT_GE (audio.samples.getNumSamples(), static_cast<int> (std::ceil (inputSeconds * 8000.0)));
+    }
 }

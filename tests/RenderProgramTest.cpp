@@ -265,6 +265,17 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         { { "--source", "sine", "--duration", "1", "-o", out, "--editor-snapshot", path ("window.png"), "--snapshot-at",
             "60" },
           "is past the end of the output" },
+        { { "--source", "sine", "-o", out, "--plot", path ("p.png"), "--editor-snapshot", path ("p.png") },
+          "--editor-snapshot '" + path ("p.png").toStdString() + "': it is the same file as --plot '"
+              + path ("p.png").toStdString() + "'" },
+        { { "--source", "sine", "-o", out, "--plot", path ("p.png"), "--editor-snapshot",
+            folder.getFullPathName() + "/../" + folder.getFileName() + "/p.png" },
+          "it is the same file as --plot" },
+        { { "--source", "sine", "--time-to-peak", "-0:05", "-o", out },
+          "--time-to-peak: -5 s is outside 0.00 to 40.00 s" },
+        { { "--source", "sine", "--time-to-peak", "-1:05", "-o", out },
+          "--time-to-peak: -65 s is outside 0.00 to 40.00 s" },
+        { { "--source", "sine", "--speed", "1e308", "-o", out }, "--speed: 1e+308 mph is outside 0.0 to 500.0 mph" },
     };
 
     for (const auto& bad : cases)
@@ -276,6 +287,7 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
                      && run.captured.contains (juce::String::fromUTF8 (bad.message.c_str())))
             << arguments << "\n  printed: " << run.captured;
         EXPECT_EQ (run.captured.trimEnd().indexOfChar ('\n'), -1) << arguments << "\n  printed: " << run.captured;
+        EXPECT_LT (run.captured.length(), 400) << arguments << "\n  printed: " << run.captured;
         EXPECT_EQ (filesInFolder(), before) << arguments;
     }
 }
@@ -319,6 +331,7 @@ TEST_F (RenderProgram, HelpListsEveryOptionWithItsRangeAndDefault)
         "--plot FILE.png",
         "--editor-snapshot FILE.png",
         "--snapshot-at S",
+        "-inf is the plug-in's quietest setting, -120 dB (not silence)",
     };
     for (const char* text : expected)
         EXPECT_TRUE (run.captured.contains (text)) << text;
@@ -374,4 +387,79 @@ TEST_F (RenderProgram, ASpacedPairRenderEndsAfterTheFartherCapsuleHasHeardEveryt
     ASSERT_GT (length, 96000);
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_LT (audio.samples.getMagnitude (channel, length - 4, 4), 1.0e-3f) << "channel " << channel;
+}
+
+TEST_F (RenderProgram, TheSummarySaysHowManySamplesAnIntegerFileClipped)
+{
+    // A 0 dBFS tone 3.3 ft away with 20 dB of gain peaks far above full scale: a 24-bit file cuts
+    // it off, and the summary must say so; a float file keeps every value.
+    const juce::StringArray loud { "--source",       "sine", "--level",        "0",   "--duration", "2",
+                                   "--time-to-peak", "1",    "--mic-distance", "3.3", "--gain",     "20",
+                                   "--mic",          "omni" };
+    auto integerRun = loud;
+    integerRun.addArray ({ "--output", path ("loud.wav") });
+    const auto integer = runRender (integerRun, false);
+    ASSERT_EQ (integer.exitCode, 0) << integer.captured;
+    EXPECT_TRUE (integer.captured.fromFirstOccurrenceOf ("output peak ", false, false).getDoubleValue() > 20.0)
+        << integer.captured;
+    const auto reported = integer.captured.fromFirstOccurrenceOf ("clipped: ", false, false).getLargeIntValue();
+    EXPECT_TRUE (integer.captured.contains ("samples beyond full scale were cut off (use --bits 32, or less --gain)"))
+        << integer.captured;
+
+    // Every clipped sample sits at full scale in the file.
+    const auto audio = readAudio (folder.getChildFile ("loud.wav"));
+    juce::int64 atFullScale = 0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < audio.samples.getNumSamples(); ++i)
+            atFullScale += std::abs (audio.samples.getSample (channel, i)) >= 8388607.0f / 8388608.0f ? 1 : 0;
+    EXPECT_GT (reported, 1000);
+    EXPECT_LE (reported, atFullScale);
+    EXPECT_GE (reported, atFullScale * 99 / 100);
+
+    auto floatRun = loud;
+    floatRun.addArray ({ "--bits", "32", "--output", path ("loud-float.wav") });
+    const auto floating = runRender (floatRun, false);
+    ASSERT_EQ (floating.exitCode, 0);
+    EXPECT_FALSE (floating.captured.contains ("clipped")) << floating.captured;
+    const auto floatAudio = readAudio (folder.getChildFile ("loud-float.wav"));
+    EXPECT_GT (floatAudio.samples.getMagnitude (0, 0, floatAudio.samples.getNumSamples()), 2.0f);
+}
+
+TEST_F (RenderProgram, TheSummaryDescribesThePassesThatWereWritten)
+{
+    // At 8 kHz a block of 16384 samples lasts 2 s: a 10 ms pass with its second of re-arming
+    // silence starts and ends within the first block, so the readouts at the block's end show no
+    // pass; the summary must still not call the written sound a pass that never started.
+    const auto shortPass = runRender ({ "--source", "sine", "--duration", "0.01", "--time-to-peak", "0.01",
+                                        "--sample-rate", "8000", "--block-size", "16384", "-o", path ("short.wav") },
+                                      false);
+    ASSERT_EQ (shortPass.exitCode, 0) << shortPass.captured;
+    EXPECT_FALSE (shortPass.captured.contains ("never started")) << shortPass.captured;
+    EXPECT_TRUE (shortPass.captured.contains ("a pass started and ended within one 16384-sample block"))
+        << shortPass.captured;
+    const auto written = readAudio (folder.getChildFile ("short.wav"));
+    EXPECT_GT (written.samples.getMagnitude (0, written.samples.getNumSamples()), 0.0f);
+
+    // Two bursts far apart start two Signal passes, each closest 1 s after its burst began: the
+    // summary lists both, not a loop period the passes never followed.
+    const auto bursts = folder.getChildFile ("bursts.wav");
+    {
+        SF_INFO info {};
+        info.samplerate = 48000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* handle = sf_open (bursts.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (handle, nullptr);
+        std::vector<float> samples (6 * 48000, 0.0f);
+        for (int start : { 0, 4 * 48000 })
+            for (int i = 0; i < 9600; ++i)
+                samples[static_cast<size_t> (start + i)] = 0.25f;
+        sf_writef_float (handle, samples.data(), static_cast<sf_count_t> (samples.size()));
+        sf_close (handle);
+    }
+    const auto twoPasses = runRender (
+        { "--input", bursts.getFullPathName(), "--time-to-peak", "1", "-o", path ("bursts-pass.wav") }, false);
+    ASSERT_EQ (twoPasses.exitCode, 0) << twoPasses.captured;
+    EXPECT_TRUE (twoPasses.captured.contains ("pass clock starts at 0.00 s, closest approaches at 1.00 s, 5.00 s;"))
+        << twoPasses.captured;
 }

@@ -5,6 +5,8 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -31,11 +33,23 @@ int integerFromFloat (float sample)
         return std::numeric_limits<int>::max();
     return juce::roundToInt (std::numeric_limits<int>::max() * value);
 }
+// Why libsndfile failed, in the system's words where a system call failed: its own text for a
+// codec's failure ("problem with initialization of the flac decoder" for a full disk) hides the cause.
+// `systemError` is errno, cleared before the call.
+std::string reasonFor (int systemError, const char* libraryText)
+{
+    if (systemError != 0)
+        return std::strerror (systemError);
+    std::string reason (libraryText);
+    if (! reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    return reason;
+}
 } // namespace
 
-AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat formatToUse, int bits, double sampleRate,
+AudioFileWriter::AudioFileWriter (const OutputFile& output, FileFormat formatToUse, int bits, double sampleRate,
                                   juce::int64 longestFrames, const std::string& comment)
-    : path (pathToWrite), format (formatToUse), bitsPerSample (bits)
+    : path (output.temporaryPath()), shownName (output.shownName()), format (formatToUse), bitsPerSample (bits)
 {
     const bool isFloat = bitsPerSample == 32;
     rf64 = format == FileFormat::wav && longestFrames * 2 * (isFloat ? 4 : 3) > largestWavBytes;
@@ -49,9 +63,10 @@ AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat for
                   | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
     {
         const std::lock_guard<std::mutex> lock (openMutex);
+        errno = 0;
         file = sf_open (path.c_str(), SFM_WRITE, &info);
         if (file == nullptr)
-            throw RenderError ("cannot write '" + path + "': " + sf_strerror (nullptr));
+            throw RenderError ("cannot write " + shownName + ": " + reasonFor (errno, sf_strerror (nullptr)));
     }
 
     // The length is only bounded beforehand: a render that ends well short of 4 GB still becomes a WAV.
@@ -73,6 +88,7 @@ void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamp
 {
     const auto size = static_cast<size_t> (numSamples) * 2;
     sf_count_t written = 0;
+    errno = 0;
     if (bitsPerSample == 32)
     {
         floats.resize (size);
@@ -86,19 +102,24 @@ void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamp
         integers.resize (size);
         for (int i = 0; i < numSamples; ++i)
             for (int channel = 0; channel < 2; ++channel)
-                integers[static_cast<size_t> (i * 2 + channel)] = integerFromFloat (buffer.getSample (channel, i));
+            {
+                const float sample = buffer.getSample (channel, i);
+                clipped += std::abs (sample) > 1.0f ? 1 : 0;
+                integers[static_cast<size_t> (i * 2 + channel)] = integerFromFloat (sample);
+            }
         written = sf_writef_int (file, integers.data(), numSamples);
     }
     if (written != numSamples)
-        throw RenderError ("writing '" + path + "' failed: " + sf_strerror (file) + " (is the disk full?)");
+        throw RenderError ("writing " + shownName + " failed: " + reasonFor (errno, sf_strerror (file)));
 }
 
 void AudioFileWriter::close()
 {
+    errno = 0;
     const int result = sf_close (file);
     file = nullptr;
     if (result != 0)
-        throw RenderError ("completing '" + path + "' failed: " + sf_error_number (result));
+        throw RenderError ("completing " + shownName + " failed: " + reasonFor (errno, sf_error_number (result)));
     // A render that ended well short of 4 GB was written as a plain WAV after all.
     if (rf64)
     {

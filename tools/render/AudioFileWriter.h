@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputFile.h"
 #include "RenderSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -16,9 +17,10 @@ namespace movanta::render
 class AudioFileWriter
 {
 public:
+    // Writes the output's temporary file; messages name the output as the user gave it.
     // longestFrames bounds the length, to choose between WAV and RF64 before the first sample.
     // Throws RenderError when the file cannot be created.
-    AudioFileWriter (const std::string& path, FileFormat format, int bitsPerSample, double sampleRate,
+    AudioFileWriter (const OutputFile& output, FileFormat format, int bitsPerSample, double sampleRate,
                      juce::int64 longestFrames, const std::string& comment);
     ~AudioFileWriter();
 
@@ -34,12 +36,17 @@ public:
     // "24-bit", "32-bit float", "24-bit FLAC", "24-bit RF64".
     std::string sampleFormatText() const;
 
+    // Samples beyond full scale that an integer format could not hold; a float output keeps them.
+    juce::int64 clippedSamples() const { return clipped; }
+
 private:
     sf_private_tag* file = nullptr;
     std::string path;
+    std::string shownName;
     FileFormat format;
     int bitsPerSample;
     bool rf64 = false;
+    juce::int64 clipped = 0;
     std::vector<int> integers;
     std::vector<float> floats;
 };

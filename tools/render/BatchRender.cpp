@@ -1,5 +1,6 @@
 #include "BatchRender.h"
 
+#include "OutputFile.h"
 #include "ProgressBar.h"
 #include "RenderError.h"
 #include "RenderSession.h"
@@ -14,6 +15,8 @@
 #include <new>
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace movanta::render
 {
@@ -83,6 +86,44 @@ std::vector<Job> jobsFor (const BatchSettings& batch, FileFormat format)
     return jobs;
 }
 
+// A batch whose output would replace one of its inputs (another job's, or its own) loses that
+// recording, so the whole batch is refused before anything is written. Outputs are matched to the
+// inputs by folder entry and by the file itself, so no name or link hides an input.
+void refuseOutputsOverInputs (const std::vector<Job>& jobs)
+{
+    std::map<fs::path, std::string> inputByEntry;
+    std::map<std::pair<dev_t, ino_t>, std::string> inputByFile;
+    for (const auto& job : jobs)
+    {
+        inputByEntry.emplace (folderEntry (job.inputPath), job.inputPath);
+        struct stat file
+        {};
+        if (stat (job.inputPath.c_str(), &file) == 0)
+            inputByFile.emplace (std::pair { file.st_dev, file.st_ino }, job.inputPath);
+    }
+
+    for (const auto& job : jobs)
+    {
+        if (! job.error.empty())
+            continue;
+        std::string replaced;
+        struct stat file
+        {};
+        if (const auto entry = inputByEntry.find (folderEntry (job.outputPath)); entry != inputByEntry.end())
+            replaced = entry->second;
+        else if (stat (job.outputPath.c_str(), &file) == 0)
+            if (const auto same = inputByFile.find ({ file.st_dev, file.st_ino }); same != inputByFile.end())
+                replaced = same->second;
+        if (replaced.empty())
+            continue;
+
+        throw RenderError (
+            "the output '" + job.outputPath + "' of '" + job.inputPath + "' would replace "
+            + (replaced == job.inputPath ? std::string ("that input file itself") : "the input '" + replaced + "'")
+            + "; nothing was rendered (choose another --output-folder)");
+    }
+}
+
 std::string failureText (const std::exception_ptr& failure)
 {
     try
@@ -117,6 +158,7 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         throw RenderError ("--output-folder '" + batch.outputFolder + "' is not an existing folder");
 
     const auto jobs = jobsFor (batch, settings.format);
+    refuseOutputsOverInputs (jobs);
     const auto jobCount = jobs.size();
     std::vector<std::atomic<double>> fractions (jobCount);
     for (auto& fraction : fractions)

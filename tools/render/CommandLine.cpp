@@ -48,17 +48,21 @@ std::optional<double> leadingNumber (const std::string& text, std::string& rest)
     return number;
 }
 
-// "m:ss.ss", the form the plug-in shows the time to peak in.
+// "m:ss.ss", the form the plug-in shows the time to peak in. A leading minus sign negates the whole
+// time ("-0:05" is -5 s), so the range check refuses it as it refuses "-5".
 std::optional<double> minutesAndSeconds (const std::string& text)
 {
-    const auto colon = text.find (':');
+    const bool negative = ! text.empty() && text.front() == '-';
+    const auto magnitude = text.substr (negative ? 1 : 0);
+    const auto colon = magnitude.find (':');
     std::string minutesRest, secondsRest;
-    const auto minutes = leadingNumber (text.substr (0, colon), minutesRest);
-    const auto seconds = leadingNumber (text.substr (colon + 1), secondsRest);
-    if (! minutes || ! seconds || ! minutesRest.empty() || ! secondsRest.empty() || *minutes < 0.0 || *seconds < 0.0
-        || *seconds >= 60.0 || *minutes != std::floor (*minutes))
+    const auto minutes = leadingNumber (magnitude.substr (0, colon), minutesRest);
+    const auto seconds = leadingNumber (magnitude.substr (colon + 1), secondsRest);
+    if (! minutes || ! seconds || ! minutesRest.empty() || ! secondsRest.empty() || std::signbit (*minutes)
+        || std::signbit (*seconds) || *seconds >= 60.0 || *minutes != std::floor (*minutes))
         return std::nullopt;
-    return *minutes * 60.0 + *seconds;
+    const double total = *minutes * 60.0 + *seconds;
+    return negative ? -total : total;
 }
 
 bool spelledAs (const std::string& unit, const std::vector<std::string>& spellings)

@@ -84,8 +84,10 @@ std::string helpText()
             + numberHelp ("passes") + numberHelp ("start");
     text += "\n  -h, --help                Shows this text.\n\n"
             "Exit status: 0 on success; 1 when the render (or any file of a batch) fails; 2 when the command line\n"
-            "is not usable; 130 or 143 when interrupted (Ctrl-C, SIGTERM). No partial or temporary file is ever\n"
-            "left behind.\n";
+            "is not usable; 130 or 143 when interrupted (Ctrl-C, SIGTERM). A failed or interrupted render leaves no\n"
+            "partial or temporary file. A run killed outright (SIGKILL, a crash) cannot remove its hidden\n"
+            "'.NAME.movanta-....part' files; the next render into that folder on the same computer does, unless\n"
+            "the computer has restarted since.\n";
     return text;
 }
 } // namespace movanta::render

@@ -3,6 +3,11 @@
 #include "text/InverseScale.h"
 #include "text/NumberText.h"
 
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 namespace movanta::render
 {
 // The plug-in's own inverses: a value typed here selects the raw value a value typed into the host does.
@@ -55,7 +60,7 @@ const std::vector<ControlOption>& controlOptions()
         { "time-to-peak", "timeToPeak", 0.125f, "5.00 s", "time from the start of the pass to the closest approach; also m:ss.ss",
           "s", { "s" }, nullptr, {}, nullptr, nullptr,
           0.0, 40.0, 2, timeToPeakRawFromSeconds },
-        { "gain", "gain", 0.562341f, "0.0 dB", "output gain; -inf silences",
+        { "gain", "gain", 0.562341f, "0.0 dB", "output gain; -inf is the plug-in's quietest setting, -120 dB (not silence)",
           "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
           -119.0, 20.0, 1, gainRawFromDb },
     };
@@ -125,6 +130,15 @@ std::string rangeText (double minimum, double maximum, int decimals, const std::
 
 std::string numberText (double value)
 {
+    // Far beyond every range (1e308 is a valid double), six significant digits keep a message short.
+    if (std::abs (value) >= 1.0e9)
+    {
+        std::ostringstream stream;
+        stream.imbue (std::locale::classic());
+        stream << std::setprecision (6) << value;
+        return stream.str();
+    }
+
     auto result = text::fixed (value, 6);
     result.erase (result.find_last_not_of ('0') + 1);
     if (! result.empty() && result.back() == '.')

@@ -74,7 +74,8 @@ const Option* findOption (const std::vector<Option>& options, const std::string&
 // "0.0 to 500.0 mph": a range at the display's decimals.
 std::string rangeText (double minimum, double maximum, int decimals, const std::string& unit);
 
-// The shortest text that shows a typed number: enough digits, no trailing zeros.
+// The shortest text that shows a typed number: enough digits, no trailing zeros; six significant
+// digits for a number of a billion or more.
 std::string numberText (double value);
 
 std::string numberRangeText (const NumberOption& option);

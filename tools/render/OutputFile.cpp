@@ -2,47 +2,67 @@
 
 #include "RenderError.h"
 #include "TemporaryFiles.h"
+#include "TemporaryName.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <mutex>
+#include <set>
 
 namespace movanta::render
 {
 namespace
 {
-std::atomic<int> temporaryCount { 0 };
+namespace fs = std::filesystem;
 
-// Hidden, and unique within this process and among processes writing to the same folder.
-std::string temporaryNameFor (const std::filesystem::path& target)
+// Each folder is cleared once per run, before its first output is made.
+void clearFolderOnce (const fs::path& folder)
 {
-    return (target.parent_path()
-            / ("." + target.filename().string() + ".movanta-" + std::to_string (getpid()) + "-"
-               + std::to_string (++temporaryCount) + ".part"))
-        .string();
+    static std::mutex clearedMutex;
+    static std::set<fs::path> cleared;
+    const std::lock_guard<std::mutex> lock (clearedMutex);
+    if (cleared.insert (folder).second)
+        removeFilesOfDeadRuns (folder);
 }
+
 } // namespace
 
-OutputFile::OutputFile (const std::string& path, const char* option, const std::string& inputPath)
+fs::path folderEntry (const std::string& path)
 {
-    namespace fs = std::filesystem;
     std::error_code error;
     const auto absolute = fs::absolute (path, error);
-    const std::string name = std::string (option) + " '" + path + "'";
+    return fs::weakly_canonical (absolute.parent_path(), error) / absolute.filename();
+}
+
+bool sameFile (const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    return folderEntry (first) == folderEntry (second) || fs::equivalent (first, second, error);
+}
+
+OutputFile::OutputFile (const std::string& path, const char* option, const std::string& inputPath,
+                        const std::vector<const OutputFile*>& otherOutputs)
+    : shown (std::string (option) + " '" + path + "'")
+{
+    std::error_code error;
+    const auto absolute = fs::absolute (path, error);
     if (fs::is_directory (absolute, error))
-        throw RenderError ("cannot write " + name + ": it is a folder");
+        throw RenderError ("cannot write " + shown + ": it is a folder");
     if (! fs::is_directory (absolute.parent_path(), error))
-        throw RenderError ("cannot write " + name + ": folder '" + absolute.parent_path().string()
+        throw RenderError ("cannot write " + shown + ": folder '" + absolute.parent_path().string()
                            + "' does not exist");
     // Follows links both ways and compares the files themselves, so a link or a second name of the
     // input is caught as surely as the same spelling.
-    if (! inputPath.empty() && fs::equivalent (inputPath, absolute, error))
-        throw RenderError ("cannot write " + name + ": it is the input file itself");
+    if (! inputPath.empty() && sameFile (inputPath, absolute.string()))
+        throw RenderError ("cannot write " + shown + ": it is the input file itself");
+    for (const auto* other : otherOutputs)
+        if (other != nullptr && sameFile (other->targetPath(), absolute.string()))
+            throw RenderError ("cannot write " + shown + ": it is the same file as " + other->shownName()
+                               + "; give each output its own name");
 
+    clearFolderOnce (fs::weakly_canonical (absolute.parent_path(), error));
     target = absolute.string();
     temporary = temporaryNameFor (absolute);
     addTemporaryFile (temporary);
@@ -50,7 +70,7 @@ OutputFile::OutputFile (const std::string& path, const char* option, const std::
     {
         const std::string reason = std::strerror (errno);
         removeTemporaryFile (temporary);
-        throw RenderError ("cannot write " + name + ": " + reason);
+        throw RenderError ("cannot write " + shown + ": " + reason);
     }
 }
 
@@ -63,7 +83,7 @@ OutputFile::~OutputFile()
 void OutputFile::commit()
 {
     if (! commitTemporaryFile (temporary, target))
-        throw RenderError ("cannot replace '" + target + "': " + std::strerror (errno));
+        throw RenderError ("cannot replace " + shown + ": " + std::strerror (errno));
     committed = true;
 }
 } // namespace movanta::render

@@ -12,7 +12,7 @@ class FileInput final : public PassInput
 {
 public:
     FileInput (std::unique_ptr<AudioFileReader> readerToUse, double sampleRate)
-        : reader (std::move (readerToUse)), channels (std::min (2, reader->channelCount())),
+        : reader (std::move (readerToUse)), channels (reader->channelCount()),
           length (static_cast<juce::int64> (
               std::ceil (static_cast<double> (reader->lengthInFrames()) * sampleRate / reader->sampleRate())))
     {
@@ -37,8 +37,8 @@ public:
                                                : reader->read (destinations, channels, wanted);
         position += got;
 
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.clear (channel, channel < channels ? got : 0, numSamples - (channel < channels ? got : 0));
+        for (int channel = 0; channel < channels; ++channel)
+            buffer.clear (channel, got, numSamples - got);
     }
 
 private:
@@ -62,7 +62,6 @@ public:
     void read (juce::AudioBuffer<float>& buffer, int numSamples) override
     {
         buffer.clear (0, 0, numSamples);
-        buffer.clear (1, 0, numSamples);
         const auto remaining = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, length - position));
         source.render (buffer.getWritePointer (0), remaining);
         position += remaining;

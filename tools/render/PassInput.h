@@ -7,10 +7,11 @@
 
 #include <memory>
 
-// What the source emits, delivered block by block at the render's sample rate into the first two
-// channels of the host buffer, the way a host hands a track to the plug-in: a stereo file fills
-// both channels, a mono file or a built-in source fills the first (the processor is then given a
-// mono input bus, as a host with a mono track does), and past its end the input is silence.
+// What the source emits, delivered block by block at the render's sample rate into the host
+// buffer, the way a host hands a track to the plug-in: every channel of a file fills its own
+// channel of the buffer (the processor is given an input bus of that width, as a host with a track
+// of that width does, and sums the channels itself), a built-in source fills the first channel of
+// a mono bus, and past its end the input is silence.
 namespace movanta::render
 {
 class PassInput
@@ -20,10 +21,11 @@ public:
 
     virtual juce::int64 lengthInSamples() const = 0;
 
-    // 1 for a mono source, 2 for stereo: the width of the processor's input bus.
+    // The width of the processor's input bus: 1 for a mono source, a file's own channel count.
     virtual int channelCount() const = 0;
 
-    // Writes the next numSamples into channels 0 and 1 of the buffer.
+    // Writes the next numSamples into the first channelCount() channels of the buffer, which has
+    // at least that many.
     virtual void read (juce::AudioBuffer<float>& buffer, int numSamples) = 0;
 };
 

@@ -30,6 +30,11 @@ bool passesClosestPoint (const BlockReadouts& previous, const BlockReadouts& blo
 
 void PassTracker::add (const BlockReadouts& block)
 {
+    // The engine writes silence while no pass runs, so sound in a block that began and ended
+    // without one is a whole pass within it.
+    if (block.motionState != 1 && previous.motionState != 1 && std::max (block.outputPeakL, block.outputPeakR) > 0.0f)
+        ++passTiming.passesWithinOneBlock;
+
     crossedInLast = passesClosestPoint (previous, block);
     previous = block;
     peak = std::max ({ peak, block.outputPeakL, block.outputPeakR });

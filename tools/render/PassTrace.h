@@ -27,6 +27,9 @@ struct PassTiming
     double passStartSeconds = -1.0; // output time at which the pass clock read 0; < 0 when none ran
     bool passStarted = false;
     std::vector<double> closestApproachSeconds; // output times at which the source passes the closest point
+    // Signal passes that started and re-armed within one block: the readouts at the block's end
+    // show no pass, but the block carries its sound.
+    int passesWithinOneBlock = 0;
 };
 
 // True when the source passes the closest point during `block`, given the block before it (a

@@ -1,6 +1,7 @@
 #include "RenderSession.h"
 
 #include "AudioFileWriter.h"
+#include "OptionTable.h"
 #include "OutputFile.h"
 #include "PassDescription.h"
 #include "PassInput.h"
@@ -63,7 +64,11 @@ void writePng (const OutputFile& file, const juce::Image& image)
     const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
     stream.flush();
     if (! written || stream.getStatus().failed())
-        throw RenderError ("cannot write '" + file.targetPath() + "'");
+    {
+        const auto reason = stream.getStatus().getErrorMessage().toStdString();
+        throw RenderError ("writing " + file.shownName() + " failed: "
+                           + (reason.empty() ? std::string ("the picture could not be encoded") : reason));
+    }
 }
 
 BlockReadouts readoutsOf (const MovantaAudioProcessor& processor, double lastSampleSeconds, double blockSeconds)
@@ -117,8 +122,8 @@ void configure (MovantaAudioProcessor& processor, const RenderSettings& settings
     processor.guiTimeMode.store (static_cast<int> (settings.timeMode));
 
     processor.setNonRealtime (true);
-    // A mono source plays through a mono input bus, as on a host's mono track: the engine then
-    // hears its one channel the way the plug-in does there.
+    // The input bus is as wide as the source, as on a host's track of that width: the engine then
+    // hears a mono channel, or every channel of a wider file, the way the plug-in does there.
     processor.setPlayConfigDetails (inputChannels, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 }
@@ -136,21 +141,64 @@ std::string levelText (float linear)
     return linear > 0.0f ? text::fixed (20.0 * std::log10 (linear), 1) + " dBFS" : "silence";
 }
 
-std::string timingText (const PassTiming& timing, double loopPeriodSeconds)
+// The processor reports its state once per block, so a pass that starts and ends within one block
+// is known only by the sound it left in that block.
+std::string unseenPassesText (int passes, int blockSize, bool alone)
 {
-    if (! timing.passStarted)
-        return "the pass never started";
+    const std::string blockText = std::to_string (blockSize) + "-sample block";
+    if (alone)
+        return passes == 1 ? "a pass started and ended within one " + blockText
+                                 + ", too short to time (a smaller --block-size times it)"
+                           : std::to_string (passes) + " passes started and ended each within one " + blockText
+                                 + ", too short to time (a smaller --block-size times them)";
+    return "; " + std::to_string (passes) + " more " + (passes == 1 ? "pass" : "passes")
+           + " too short to time within single blocks";
+}
 
-    std::string result = "pass clock starts at " + secondsText (timing.passStartSeconds);
-    if (timing.closestApproachSeconds.empty())
-        return result + ", no closest approach within the output";
+std::string closestApproachesText (const std::vector<double>& times, double loopPeriodSeconds, bool loop)
+{
+    if (times.empty())
+        return ", no closest approach within the output";
+    if (times.size() == 1)
+        return ", closest approach at " + secondsText (times.front());
+    if (loop)
+        return ", closest approach at " + secondsText (times.front()) + " and every " + secondsText (loopPeriodSeconds)
+               + " after (" + std::to_string (times.size()) + " in all)";
 
-    result += ", closest approach at " + secondsText (timing.closestApproachSeconds.front());
-    if (timing.closestApproachSeconds.size() > 1)
-        result += " and every " + secondsText (loopPeriodSeconds) + " after ("
-                  + std::to_string (timing.closestApproachSeconds.size()) + " in all)";
+    // Signal mode starts each pass when sound arrives, so the approaches are listed, the first few.
+    constexpr size_t listed = 4;
+    std::string result = ", closest approaches at";
+    for (size_t i = 0; i < std::min (times.size(), listed); ++i)
+        result += (i == 0 ? " " : ", ") + secondsText (times[i]);
+    if (times.size() > listed)
+        result += " and " + std::to_string (times.size() - listed) + " more";
     return result;
 }
+
+std::string timingText (const PassTiming& timing, double loopPeriodSeconds, bool loop, int blockSize)
+{
+    if (! timing.passStarted)
+        return timing.passesWithinOneBlock > 0 ? unseenPassesText (timing.passesWithinOneBlock, blockSize, true)
+                                               : "the pass never started";
+
+    return "pass clock starts at " + secondsText (timing.passStartSeconds)
+           + closestApproachesText (timing.closestApproachSeconds, loopPeriodSeconds, loop)
+           + (timing.passesWithinOneBlock > 0 ? unseenPassesText (timing.passesWithinOneBlock, blockSize, false)
+                                              : std::string());
+}
+
+// An integer file holds nothing beyond full scale: the summary says how much was cut off, and how
+// to keep it.
+std::string clippingText (juce::int64 clippedSamples, FileFormat format)
+{
+    if (clippedSamples == 0)
+        return {};
+    return "; clipped: " + std::to_string (clippedSamples) + " samples beyond full scale were cut off (use "
+           + (format == FileFormat::flac ? "a .wav output with " : "") + "--bits 32, or less --gain)";
+}
+
+// The rates the engine is built for: those --sample-rate accepts.
+const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
 
 std::string renderPass (const RenderSettings& settings, const RenderProgress& progress)
@@ -158,6 +206,15 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     std::unique_ptr<AudioFileReader> reader;
     if (settings.source == SourceKind::file)
         reader = std::make_unique<AudioFileReader> (settings.inputPath);
+
+    // A header may claim any rate; the engine's delay line grows with it (30 s of samples), so a
+    // rate it was not built for is only ever converted, never run.
+    if (reader != nullptr && settings.sampleRate <= 0.0
+        && ! (reader->sampleRate() >= processedRates().minimum && reader->sampleRate() <= processedRates().maximum))
+        throw RenderError ("input file '" + settings.inputPath + "' is at "
+                           + text::integer (static_cast<long long> (reader->sampleRate())) + " Hz, outside the "
+                           + numberRangeText (processedRates()) + " the renderer processes; give --sample-rate HZ"
+                           + " to resample it");
 
     const double sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate
                               : reader != nullptr       ? reader->sampleRate()
@@ -181,9 +238,10 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     OutputFile audioFile (settings.outputPath, "--output", inputPath);
     std::optional<OutputFile> plotFile, snapshotFile;
     if (! settings.plotPath.empty())
-        plotFile.emplace (settings.plotPath, "--plot", inputPath);
+        plotFile.emplace (settings.plotPath, "--plot", inputPath, std::vector<const OutputFile*> { &audioFile });
     if (! settings.snapshotPath.empty())
-        snapshotFile.emplace (settings.snapshotPath, "--editor-snapshot", inputPath);
+        snapshotFile.emplace (settings.snapshotPath, "--editor-snapshot", inputPath,
+                              std::vector<const OutputFile*> { &audioFile, plotFile ? &*plotFile : nullptr });
 
     std::unique_ptr<PassInput> input;
     if (reader != nullptr)
@@ -203,15 +261,17 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     const juce::int64 inputLength = input->lengthInSamples();
     const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
-    AudioFileWriter writer (audioFile.temporaryPath(), settings.format, settings.bitsPerSample, sampleRate,
-                            longestLength, passSettingsText (settings, sampleRate));
+    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, longestLength,
+                            passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
     processor.setPlayHead (&playHead);
     configure (processor, settings, input->channelCount(), sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    // As wide as the input bus or the stereo output, whichever is wider, as a host's buffer is.
+    const int bufferChannels = std::max (2, input->channelCount());
+    juce::AudioBuffer<float> buffer (bufferChannels, blockSize);
     juce::MidiBuffer midi;
     PassTracker tracker;
     std::optional<PassHistory> history;
@@ -224,7 +284,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     while (rendered < longestLength)
     {
         const auto numSamples = static_cast<int> (std::min<juce::int64> (blockSize, longestLength - rendered));
-        buffer.setSize (2, numSamples, false, false, true);
+        buffer.setSize (bufferChannels, numSamples, false, false, true);
+        buffer.clear();
         input->read (buffer, numSamples);
         playHead.moveTo (rendered, settings.startSeconds + static_cast<double> (rendered) / sampleRate);
 
@@ -289,7 +350,9 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", stereo, "
                           + text::fixed (sampleRate, 0) + " Hz, " + writer.sampleFormatText() + "; "
-                          + timingText (timing, loopPeriod) + "; output peak " + levelText (tracker.outputPeak());
+                          + timingText (timing, loopPeriod, settings.timeMode == TimeMode::loop, blockSize)
+                          + "; output peak " + levelText (tracker.outputPeak())
+                          + clippingText (writer.clippedSamples(), settings.format);
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)
