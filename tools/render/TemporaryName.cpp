@@ -45,8 +45,8 @@ const std::string& runTag()
             return std::string (tagLength, '0');
         // FNV-1a: 48 of its bits tell computers and containers apart well enough for a name.
         std::uint64_t hash = 14695981039346656037ull;
-        for (unsigned char c : identity)
-            hash = (hash ^ c) * 1099511628211ull;
+        for (const char c : identity)
+            hash = (hash ^ static_cast<unsigned char> (c)) * 1099511628211ull;
         char hex[tagLength + 1] {};
         std::snprintf (hex, sizeof (hex), "%012llx", static_cast<unsigned long long> (hash >> 16));
         return std::string (hex);
