@@ -34,17 +34,19 @@ int integerFromFloat (float sample)
 } // namespace
 
 AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat formatToUse, int bits, double sampleRate,
-                                  juce::int64 longestFrames, const std::string& comment)
-    : path (pathToWrite), format (formatToUse), bitsPerSample (bits)
+                                  const FileChannels& channelsToWrite, juce::int64 longestFrames,
+                                  const std::string& comment)
+    : path (pathToWrite), format (formatToUse), bitsPerSample (bits), channels (channelsToWrite)
 {
     const bool isFloat = bitsPerSample == 32;
-    rf64 = format == FileFormat::wav && longestFrames * 2 * (isFloat ? 4 : 3) > largestWavBytes;
+    rf64 = format == FileFormat::wav && longestFrames * channels.count * (isFloat ? 4 : 3) > largestWavBytes;
 
     SF_INFO info {};
     info.samplerate = static_cast<int> (sampleRate);
-    info.channels = 2;
+    info.channels = channels.count;
     info.format = (format == FileFormat::flac ? SF_FORMAT_FLAC
                    : rf64                     ? SF_FORMAT_RF64
+                   : channels.extensible      ? SF_FORMAT_WAVEX
                                               : SF_FORMAT_WAV)
                   | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
     {
@@ -57,6 +59,10 @@ AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat for
     // The length is only bounded beforehand: a render that ends well short of 4 GB still becomes a WAV.
     if (rf64)
         sf_command (file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // The loudspeaker positions become the WAV's channel mask (and CAF-style maps elsewhere).
+    if (! channels.speakers.empty())
+        sf_command (file, SFC_SET_CHANNEL_MAP_INFO, channels.speakers.data(),
+                    static_cast<int> (channels.speakers.size() * sizeof (int)));
     // A WAV's comment goes into its LIST INFO chunk, a FLAC's into its Vorbis comment; both are
     // written with the header, before the audio.
     sf_set_string (file, SF_STR_COMMENT, comment.c_str());
@@ -71,22 +77,27 @@ AudioFileWriter::~AudioFileWriter()
 
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    const auto size = static_cast<size_t> (numSamples) * 2;
+    const int count = channels.count;
+    const auto size = static_cast<size_t> (numSamples) * static_cast<size_t> (count);
+    const auto at = [count] (int i, int channel) { return static_cast<size_t> (i * count + channel); };
+    const auto sample = [&] (int channel, int i) {
+        return buffer.getSample (channels.bufferChannel[static_cast<size_t> (channel)], i);
+    };
     sf_count_t written = 0;
     if (bitsPerSample == 32)
     {
         floats.resize (size);
         for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                floats[static_cast<size_t> (i * 2 + channel)] = buffer.getSample (channel, i);
+            for (int channel = 0; channel < count; ++channel)
+                floats[at (i, channel)] = sample (channel, i);
         written = sf_writef_float (file, floats.data(), numSamples);
     }
     else
     {
         integers.resize (size);
         for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                integers[static_cast<size_t> (i * 2 + channel)] = integerFromFloat (buffer.getSample (channel, i));
+            for (int channel = 0; channel < count; ++channel)
+                integers[at (i, channel)] = integerFromFloat (sample (channel, i));
         written = sf_writef_int (file, integers.data(), numSamples);
     }
     if (written != numSamples)

@@ -1,6 +1,7 @@
 #include "RenderSession.h"
 
 #include "AudioFileWriter.h"
+#include "FileChannels.h"
 #include "OutputFile.h"
 #include "PassDescription.h"
 #include "PassInput.h"
@@ -9,6 +10,7 @@
 #include "PassTrace.h"
 #include "RenderError.h"
 
+#include "OutputLayout.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "dsp/Microphone.h"
@@ -80,6 +82,12 @@ BlockReadouts readoutsOf (const MovantaAudioProcessor& processor, double lastSam
     block.inputPeak = processor.readoutInputPeak.load (std::memory_order_acquire);
     block.outputPeakL = processor.readoutOutputPeakL.load (std::memory_order_acquire);
     block.outputPeakR = processor.readoutOutputPeakR.load (std::memory_order_acquire);
+    const int channels = processor.readoutOutputChannels.load (std::memory_order_acquire);
+    for (int channel = 0; channel < channels && channel < dsp::largestChannelCount; ++channel)
+        block.outputPeakLoudest = std::max (
+            block.outputPeakLoudest,
+            processor.readoutOutputPeaks[static_cast<size_t> (channel)].load (std::memory_order_acquire));
+    block.sourceAngleDegrees = processor.readoutSourceAngleDegrees.load (std::memory_order_acquire);
     block.motionState = processor.readoutMotionState.load (std::memory_order_acquire);
     return block;
 }
@@ -101,7 +109,7 @@ juce::Image snapshotEditor (MovantaAudioProcessor& processor)
 }
 
 void configure (MovantaAudioProcessor& processor, const RenderSettings& settings, int inputChannels, double sampleRate,
-                int blockSize)
+                int blockSize, dsp::OutputFormat outputFormat)
 {
     for (const auto& parameter : settings.parameters)
     {
@@ -120,6 +128,10 @@ void configure (MovantaAudioProcessor& processor, const RenderSettings& settings
     // A mono source plays through a mono input bus, as on a host's mono track: the engine then
     // hears its one channel the way the plug-in does there.
     processor.setPlayConfigDetails (inputChannels, 2, sampleRate, blockSize);
+    // A multichannel entry renders its own format, on the bus a host would give it for that.
+    if (outputFormat != dsp::OutputFormat::stereo
+        && ! processor.setChannelLayoutOfBus (false, 0, channelSetOf (outputFormat)))
+        throw RenderError ("the plug-in refused a " + text::outputFormatName (outputFormat) + " output");
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
@@ -203,15 +215,18 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     const juce::int64 inputLength = input->lengthInSamples();
     const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
+    const auto outputFormat = dsp::entryFormat (settings.micType);
+    const auto fileChannels = fileChannelsFor (outputFormat);
     AudioFileWriter writer (audioFile.temporaryPath(), settings.format, settings.bitsPerSample, sampleRate,
-                            longestLength, passSettingsText (settings, sampleRate));
+                            fileChannels, longestLength, passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
     processor.setPlayHead (&playHead);
-    configure (processor, settings, input->channelCount(), sampleRate, blockSize);
+    configure (processor, settings, input->channelCount(), sampleRate, blockSize, outputFormat);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    const int bufferChannels = std::max (2, dsp::channelCount (outputFormat));
+    juce::AudioBuffer<float> buffer (bufferChannels, blockSize);
     juce::MidiBuffer midi;
     PassTracker tracker;
     std::optional<PassHistory> history;
@@ -224,7 +239,7 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     while (rendered < longestLength)
     {
         const auto numSamples = static_cast<int> (std::min<juce::int64> (blockSize, longestLength - rendered));
-        buffer.setSize (2, numSamples, false, false, true);
+        buffer.setSize (bufferChannels, numSamples, false, false, true);
         input->read (buffer, numSamples);
         playHead.moveTo (rendered, settings.startSeconds + static_cast<double> (rendered) / sampleRate);
 
@@ -276,7 +291,9 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     const auto& timing = tracker.timing();
     if (plotFile)
-        writePng (*plotFile, drawPassPlot (history->ranges(), timing, { passDescription (settings), settings.metric }));
+        writePng (*plotFile, drawPassPlot (history->ranges(), timing,
+                                           { passDescription (settings), settings.metric,
+                                             outputFormat != dsp::OutputFormat::stereo }));
     if (snapshotFile)
         writePng (*snapshotFile, *snapshot);
 
@@ -287,9 +304,10 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     if (snapshotFile)
         snapshotFile->commit();
 
-    std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", stereo, "
-                          + text::fixed (sampleRate, 0) + " Hz, " + writer.sampleFormatText() + "; "
-                          + timingText (timing, loopPeriod) + "; output peak " + levelText (tracker.outputPeak());
+    std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
+                          + fileChannels.description + ", " + text::fixed (sampleRate, 0) + " Hz, "
+                          + writer.sampleFormatText() + "; " + timingText (timing, loopPeriod) + "; output peak "
+                          + levelText (tracker.outputPeak());
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)
