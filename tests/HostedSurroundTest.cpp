@@ -88,17 +88,22 @@ Channels renderPass (const Set& output, int micType, const Geometry& geometry)
     return channels;
 }
 
-// The source's direction for output sample n, from the default pass (50 mph, 10 ft, closest after
+// The source's direction at every output sample of the default pass (50 mph, 10 ft, closest after
 // 5 s): 0 ahead, positive to the right, as the microphone is turned and the travel direction set.
-double sourceAngle (size_t n, const Geometry& geometry)
+std::vector<double> sourceAngles (const Geometry& geometry)
 {
     const double u = 500.0 * std::pow (0.46415f, 3) * 0.44704;
     const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
-    // Loop mode's clock reads one sample period at the first sample.
-    const auto emission = movanta::test::constantSpeedEmission (static_cast<double> (n + 1) / rate, -u * 5.0, u,
-                                                                closest);
-    const double angle = std::atan2 (emission.position, closest) - geometry.rotationDegrees * degrees;
-    return std::remainder (geometry.flipped ? -angle : angle, 2.0 * pi);
+    std::vector<double> angles (static_cast<size_t> (seconds * rate));
+    for (size_t n = 0; n < angles.size(); ++n)
+    {
+        // Loop mode's clock reads one sample period at the first sample.
+        const auto emission = movanta::test::constantSpeedEmission (static_cast<double> (n + 1) / rate, -u * 5.0, u,
+                                                                    closest);
+        const double angle = std::atan2 (emission.position, closest) - geometry.rotationDegrees * degrees;
+        angles[n] = std::remainder (geometry.flipped ? -angle : angle, 2.0 * pi);
+    }
+    return angles;
 }
 
 // Loudspeaker directions of ITU-R BS.775 (5.1) and BS.2051 0+7+0 (7.1), right positive.
@@ -121,17 +126,20 @@ struct Errors
 {
     double power = 0.0; // largest |sum of squares / omni^2 - 1|
     double directionDeg = 0.0;
-    double harmonic = 0.0; // largest |channel - harmonic * W| / |W|
+    double harmonic = 0.0;    // largest |channel - harmonic * W| / |W|
+    float lfePeak = 0.0f;     // the LFE's largest magnitude
+    float wDifference = 0.0f; // largest |W - omni|
     int audibleSamples = 0;
 };
 
-Errors checkLoudspeakers (const Set& set, const Channels& out, const std::vector<float>& omni, const Geometry& geometry)
+Errors checkLoudspeakers (const Set& set, const Channels& out, const std::vector<float>& omni,
+                          const std::vector<double>& angles)
 {
     Errors errors;
     const int lfe = set.getChannelIndexForType (Set::LFE);
     for (size_t n = 0; n < omni.size(); ++n)
     {
-        EXPECT_EQ (out[static_cast<size_t> (lfe)][n], 0.0f) << n;
+        errors.lfePeak = std::max (errors.lfePeak, std::abs (out[static_cast<size_t> (lfe)][n]));
         if (! audible (omni[n]))
             continue;
         ++errors.audibleSamples;
@@ -151,23 +159,24 @@ Errors checkLoudspeakers (const Set& set, const Channels& out, const std::vector
         // The gains are never negative, so the channels carry the omni signal's sign.
         const double sign = omni[n] > 0.0f ? 1.0 : -1.0;
         const double direction = std::atan2 (sign * y, sign * x);
-        errors.directionDeg = std::max (
-            errors.directionDeg, std::abs (std::remainder (direction - sourceAngle (n, geometry), 2.0 * pi)) / degrees);
+        errors.directionDeg = std::max (errors.directionDeg,
+                                        std::abs (std::remainder (direction - angles[n], 2.0 * pi)) / degrees);
     }
     return errors;
 }
 
-Errors checkAmbisonics (int order, const Channels& out, const std::vector<float>& omni, const Geometry& geometry)
+Errors checkAmbisonics (int order, const Channels& out, const std::vector<float>& omni,
+                        const std::vector<double>& angles)
 {
     Errors errors;
     for (size_t n = 0; n < omni.size(); ++n)
     {
         const float w = out[0][n];
-        EXPECT_EQ (w, omni[n]) << n; // W is the omni output, bit for bit
+        errors.wDifference = std::max (errors.wDifference, std::abs (w - omni[n]));
         if (! audible (omni[n]))
             continue;
         ++errors.audibleSamples;
-        const double azimuth = -sourceAngle (n, geometry);
+        const double azimuth = -angles[n];
         for (int l = 0; l <= order; ++l)
             for (int m = -l; m <= l; ++m)
             {
@@ -204,6 +213,7 @@ TEST (HostedSurround, EachMultichannelEntryRendersItsBusAgainstAnOmniRender)
         SCOPED_TRACE (geometry.name);
         const auto omni = renderPass (Set::stereo(), 0, geometry);
         ASSERT_EQ (omni.size(), 2u);
+        const auto angles = sourceAngles (geometry);
 
         for (const auto& c : cases)
         {
@@ -211,13 +221,15 @@ TEST (HostedSurround, EachMultichannelEntryRendersItsBusAgainstAnOmniRender)
             const auto out = renderPass (c.output, c.micType, geometry);
             ASSERT_EQ (out.size(), static_cast<size_t> (c.output.size()));
 
-            const auto errors = c.ambisonicOrder == 0 ? checkLoudspeakers (c.output, out, omni[0], geometry)
-                                                      : checkAmbisonics (c.ambisonicOrder, out, omni[0], geometry);
+            const auto errors = c.ambisonicOrder == 0 ? checkLoudspeakers (c.output, out, omni[0], angles)
+                                                      : checkAmbisonics (c.ambisonicOrder, out, omni[0], angles);
             // Most of the pass is heard; the comparison must not pass on silence.
             EXPECT_GT (errors.audibleSamples, static_cast<int> (0.8 * seconds * rate));
             EXPECT_LT (errors.power, 1e-5);
             EXPECT_LT (errors.directionDeg, 0.01);
             EXPECT_LT (errors.harmonic, 1e-4);
+            EXPECT_EQ (errors.lfePeak, 0.0f);
+            EXPECT_EQ (errors.wDifference, 0.0f); // W is the omni output, bit for bit
             std::cout << "[ measured ] " << c.name << ", " << geometry.name << ": power " << errors.power
                       << ", direction " << errors.directionDeg << " deg, harmonics " << errors.harmonic << '\n';
         }
