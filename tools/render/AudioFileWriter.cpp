@@ -59,10 +59,13 @@ AudioFileWriter::AudioFileWriter (const std::string& pathToWrite, FileFormat for
     // The length is only bounded beforehand: a render that ends well short of 4 GB still becomes a WAV.
     if (rf64)
         sf_command (file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-    // The loudspeaker positions become the WAV's channel mask (and CAF-style maps elsewhere).
-    if (! channels.speakers.empty())
-        sf_command (file, SFC_SET_CHANNEL_MAP_INFO, channels.speakers.data(),
-                    static_cast<int> (channels.speakers.size() * sizeof (int)));
+    // The loudspeaker positions become the WAV's channel mask. FLAC fixes the positions by the channel
+    // count instead (for 6 and 8 channels, the same order as these WAVs), and takes no map.
+    if (format == FileFormat::wav && ! channels.speakers.empty()
+        && sf_command (file, SFC_SET_CHANNEL_MAP_INFO, channels.speakers.data(),
+                       static_cast<int> (channels.speakers.size() * sizeof (int)))
+               != SF_TRUE)
+        throw RenderError ("cannot mark the loudspeaker positions in '" + path + "': " + sf_strerror (file));
     // A WAV's comment goes into its LIST INFO chunk, a FLAC's into its Vorbis comment; both are
     // written with the header, before the audio.
     sf_set_string (file, SF_STR_COMMENT, comment.c_str());

@@ -23,20 +23,29 @@ FileChannels fileChannelsFor (dsp::OutputFormat format)
         Set::ChannelType type;
         int fileSpeaker;
     };
+    // libsndfile builds the WAV channel mask from these names, and knows the front pair and the
+    // centre as LEFT, RIGHT and CENTER (the mask does not tell front from plain left).
     std::vector<Speaker> order;
+    const auto add = [&order] (std::initializer_list<Speaker> speakers) {
+        for (const auto& speaker : speakers)
+            order.push_back (speaker);
+    };
     if (format == OutputFormat::surround51)
-        order = { { Set::left, SF_CHANNEL_MAP_FRONT_LEFT },        { Set::right, SF_CHANNEL_MAP_FRONT_RIGHT },
-                  { Set::centre, SF_CHANNEL_MAP_FRONT_CENTER },    { Set::LFE, SF_CHANNEL_MAP_LFE },
-                  { Set::leftSurround, SF_CHANNEL_MAP_SIDE_LEFT }, { Set::rightSurround, SF_CHANNEL_MAP_SIDE_RIGHT } };
+        add ({ { Set::left, SF_CHANNEL_MAP_LEFT },
+               { Set::right, SF_CHANNEL_MAP_RIGHT },
+               { Set::centre, SF_CHANNEL_MAP_CENTER },
+               { Set::LFE, SF_CHANNEL_MAP_LFE },
+               { Set::leftSurround, SF_CHANNEL_MAP_SIDE_LEFT },
+               { Set::rightSurround, SF_CHANNEL_MAP_SIDE_RIGHT } });
     else if (format == OutputFormat::surround71)
-        order = { { Set::left, SF_CHANNEL_MAP_FRONT_LEFT },
-                  { Set::right, SF_CHANNEL_MAP_FRONT_RIGHT },
-                  { Set::centre, SF_CHANNEL_MAP_FRONT_CENTER },
-                  { Set::LFE, SF_CHANNEL_MAP_LFE },
-                  { Set::leftSurroundRear, SF_CHANNEL_MAP_REAR_LEFT },
-                  { Set::rightSurroundRear, SF_CHANNEL_MAP_REAR_RIGHT },
-                  { Set::leftSurroundSide, SF_CHANNEL_MAP_SIDE_LEFT },
-                  { Set::rightSurroundSide, SF_CHANNEL_MAP_SIDE_RIGHT } };
+        add ({ { Set::left, SF_CHANNEL_MAP_LEFT },
+               { Set::right, SF_CHANNEL_MAP_RIGHT },
+               { Set::centre, SF_CHANNEL_MAP_CENTER },
+               { Set::LFE, SF_CHANNEL_MAP_LFE },
+               { Set::leftSurroundRear, SF_CHANNEL_MAP_REAR_LEFT },
+               { Set::rightSurroundRear, SF_CHANNEL_MAP_REAR_RIGHT },
+               { Set::leftSurroundSide, SF_CHANNEL_MAP_SIDE_LEFT },
+               { Set::rightSurroundSide, SF_CHANNEL_MAP_SIDE_RIGHT } });
     else
     {
         // ACN order is the file's order; the channels have no loudspeaker positions.

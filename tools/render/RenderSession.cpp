@@ -15,6 +15,7 @@
 #include "PluginProcessor.h"
 #include "dsp/Microphone.h"
 #include "dsp/ParameterScale.h"
+#include "text/MicTypeText.h"
 #include "text/NumberText.h"
 
 #include <cmath>
