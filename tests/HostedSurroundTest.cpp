@@ -8,9 +8,8 @@
 // in front) and in the film pass-by (rotation 90 degrees with the direction flipped: from the front
 // to behind). Also: a stereo entry on a multichannel bus plays its pair on L and R only, and an
 // entry of another multichannel format renders the bus's format.
-#include "EmissionGeometry.h"
 #include "HostedPlugin.h"
-#include "SphericalHarmonics.h"
+#include "SurroundChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 500;
 constexpr double seconds = 9.5;
-constexpr double pi = juce::MathConstants<double>::pi;
-constexpr double degrees = pi / 180.0;
-
 struct Geometry
 {
     const char* name;
@@ -44,8 +40,7 @@ const Geometry geometries[] = {
     { "rotation 90, direction flipped", 0.75f, true, 90.0 },
 };
 
-// Every output channel over the pass, indexed as the bus's channel set orders them.
-using Channels = std::vector<std::vector<float>>;
+using movanta::test::Channels;
 
 Channels renderPass (const Set& output, int micType, const Geometry& geometry)
 {
@@ -74,7 +69,9 @@ Channels renderPass (const Set& output, int micType, const Geometry& geometry)
         buffer.clear();
         for (int i = 0; i < blockSize; ++i)
         {
-            const float s = 0.25f * static_cast<float> (std::sin (2.0 * pi * 700.0 * (start + i) / rate));
+            const float s = 0.25f
+                            * static_cast<float> (
+                                std::sin (2.0 * movanta::test::surroundPi * 700.0 * (start + i) / rate));
             buffer.setSample (0, i, s);
             buffer.setSample (1, i, s);
         }
@@ -88,108 +85,26 @@ Channels renderPass (const Set& output, int micType, const Geometry& geometry)
     return channels;
 }
 
-// The source's direction at every output sample of the default pass (50 mph, 10 ft, closest after
-// 5 s): 0 ahead, positive to the right, as the microphone is turned and the travel direction set.
-std::vector<double> sourceAngles (const Geometry& geometry)
+// Loudspeakers by their type in the bus's channel set, at the directions of ITU-R BS.775 (5.1)
+// and BS.2051 0+7+0 (7.1).
+std::vector<movanta::test::Loudspeaker> loudspeakersOf (const Set& set)
 {
-    const double u = 500.0 * std::pow (0.46415f, 3) * 0.44704;
-    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
-    std::vector<double> angles (static_cast<size_t> (seconds * rate));
-    for (size_t n = 0; n < angles.size(); ++n)
-    {
-        // Loop mode's clock reads one sample period at the first sample.
-        const auto emission = movanta::test::constantSpeedEmission (static_cast<double> (n + 1) / rate, -u * 5.0, u,
-                                                                    closest);
-        const double angle = std::atan2 (emission.position, closest) - geometry.rotationDegrees * degrees;
-        angles[n] = std::remainder (geometry.flipped ? -angle : angle, 2.0 * pi);
-    }
-    return angles;
-}
-
-// Loudspeaker directions of ITU-R BS.775 (5.1) and BS.2051 0+7+0 (7.1), right positive.
-const std::map<Set::ChannelType, double> speakerDegrees {
-    { Set::left, -30.0 },
-    { Set::right, 30.0 },
-    { Set::centre, 0.0 },
-    { Set::leftSurround, -110.0 },
-    { Set::rightSurround, 110.0 },
-    { Set::leftSurroundSide, -90.0 },
-    { Set::rightSurroundSide, 90.0 },
-    { Set::leftSurroundRear, -135.0 },
-    { Set::rightSurroundRear, 135.0 },
-};
-
-// Samples loud enough that float rounding does not decide the comparison.
-bool audible (float omni) { return std::abs (omni) > 1e-3f; }
-
-struct Errors
-{
-    double power = 0.0; // largest |sum of squares / omni^2 - 1|
-    double directionDeg = 0.0;
-    double harmonic = 0.0;    // largest |channel - harmonic * W| / |W|
-    float lfePeak = 0.0f;     // the LFE's largest magnitude
-    float wDifference = 0.0f; // largest |W - omni|
-    int audibleSamples = 0;
-};
-
-Errors checkLoudspeakers (const Set& set, const Channels& out, const std::vector<float>& omni,
-                          const std::vector<double>& angles)
-{
-    Errors errors;
-    const int lfe = set.getChannelIndexForType (Set::LFE);
-    for (size_t n = 0; n < omni.size(); ++n)
-    {
-        errors.lfePeak = std::max (errors.lfePeak, std::abs (out[static_cast<size_t> (lfe)][n]));
-        if (! audible (omni[n]))
-            continue;
-        ++errors.audibleSamples;
-        double power = 0.0, x = 0.0, y = 0.0;
-        for (const auto& [type, azimuth] : speakerDegrees)
-        {
-            const int channel = set.getChannelIndexForType (type);
-            if (channel < 0)
-                continue;
-            const double value = out[static_cast<size_t> (channel)][n];
-            power += value * value;
-            x += value * std::cos (azimuth * degrees);
-            y += value * std::sin (azimuth * degrees);
-        }
-        const double omniSquared = static_cast<double> (omni[n]) * omni[n];
-        errors.power = std::max (errors.power, std::abs (power / omniSquared - 1.0));
-        // The gains are never negative, so the channels carry the omni signal's sign.
-        const double sign = omni[n] > 0.0f ? 1.0 : -1.0;
-        const double direction = std::atan2 (sign * y, sign * x);
-        errors.directionDeg = std::max (errors.directionDeg,
-                                        std::abs (std::remainder (direction - angles[n], 2.0 * pi)) / degrees);
-    }
-    return errors;
-}
-
-Errors checkAmbisonics (int order, const Channels& out, const std::vector<float>& omni,
-                        const std::vector<double>& angles)
-{
-    Errors errors;
-    for (size_t n = 0; n < omni.size(); ++n)
-    {
-        const float w = out[0][n];
-        errors.wDifference = std::max (errors.wDifference, std::abs (w - omni[n]));
-        if (! audible (omni[n]))
-            continue;
-        ++errors.audibleSamples;
-        const double azimuth = -angles[n];
-        for (int l = 0; l <= order; ++l)
-            for (int m = -l; m <= l; ++m)
-            {
-                const auto acn = static_cast<size_t> (l * l + l + m);
-                const double expected = movanta::test::sn3dHarmonic (l, m, azimuth, 0.0) * w;
-                errors.harmonic = std::max (errors.harmonic, std::abs (out[acn][n] - expected) / std::abs (w));
-            }
-        // First order alone gives the direction: Y = sin(az) W, X = cos(az) W.
-        const double direction = std::atan2 (out[1][n] / w, out[3][n] / w);
-        errors.directionDeg = std::max (errors.directionDeg,
-                                        std::abs (std::remainder (direction - azimuth, 2.0 * pi)) / degrees);
-    }
-    return errors;
+    const std::pair<Set::ChannelType, double> directions[] = {
+        { Set::left, -30.0 },
+        { Set::right, 30.0 },
+        { Set::centre, 0.0 },
+        { Set::leftSurround, -110.0 },
+        { Set::rightSurround, 110.0 },
+        { Set::leftSurroundSide, -90.0 },
+        { Set::rightSurroundSide, 90.0 },
+        { Set::leftSurroundRear, -135.0 },
+        { Set::rightSurroundRear, 135.0 },
+    };
+    std::vector<movanta::test::Loudspeaker> speakers;
+    for (const auto& [type, degrees] : directions)
+        if (set.getChannelIndexForType (type) >= 0)
+            speakers.push_back ({ set.getChannelIndexForType (type), degrees });
+    return speakers;
 }
 } // namespace
 
@@ -213,7 +128,8 @@ TEST (HostedSurround, EachMultichannelEntryRendersItsBusAgainstAnOmniRender)
         SCOPED_TRACE (geometry.name);
         const auto omni = renderPass (Set::stereo(), 0, geometry);
         ASSERT_EQ (omni.size(), 2u);
-        const auto angles = sourceAngles (geometry);
+        const auto angles = movanta::test::defaultPassAngles (seconds, rate, 5.0, geometry.rotationDegrees,
+                                                              geometry.flipped);
 
         for (const auto& c : cases)
         {
@@ -221,8 +137,11 @@ TEST (HostedSurround, EachMultichannelEntryRendersItsBusAgainstAnOmniRender)
             const auto out = renderPass (c.output, c.micType, geometry);
             ASSERT_EQ (out.size(), static_cast<size_t> (c.output.size()));
 
-            const auto errors = c.ambisonicOrder == 0 ? checkLoudspeakers (c.output, out, omni[0], angles)
-                                                      : checkAmbisonics (c.ambisonicOrder, out, omni[0], angles);
+            const auto errors = c.ambisonicOrder == 0
+                                    ? movanta::test::checkLoudspeakers (loudspeakersOf (c.output),
+                                                                        c.output.getChannelIndexForType (Set::LFE), out,
+                                                                        omni[0], angles)
+                                    : movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles);
             // Most of the pass is heard; the comparison must not pass on silence.
             EXPECT_GT (errors.audibleSamples, static_cast<int> (0.8 * seconds * rate));
             EXPECT_LT (errors.power, 1e-5);

@@ -1,5 +1,6 @@
 #include "AudioFileWriter.h"
 
+#include "ExtensibleWavHeader.h"
 #include "FloatWavHeader.h"
 #include "RenderError.h"
 
@@ -122,6 +123,8 @@ void AudioFileWriter::close()
     }
     if (format == FileFormat::wav && ! rf64 && bitsPerSample == 32)
         completeFloatWavHeader (path);
+    if (format == FileFormat::wav && channels.extensible && channels.speakers.empty())
+        clearWavChannelMask (path);
 }
 
 std::string AudioFileWriter::sampleFormatText() const
