@@ -247,7 +247,7 @@ juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTi
     {
         panels.back().series = {
             { "input", juce::Colour (0xFF95A5A6), [] (const BlockReadouts& b) { return decibels (b.inputPeak); } },
-            { "loudest out", juce::Colour (0xFF2471A3),
+            { "out max", juce::Colour (0xFF2471A3),
               [] (const BlockReadouts& b) { return decibels (b.outputPeakLoudest); } },
         };
         panels.insert (panels.end() - 1, { juce::String::fromUTF8 ("azimuth (\u00B0, right +)"),
