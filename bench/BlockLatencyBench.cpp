@@ -3,6 +3,7 @@
 // the processor's state come from memory. A host hears the worst block, not the average one, so
 // this reports the median, the 99th percentile and the worst time of ordinary blocks and of each
 // kind of block that restarts the pass, and the worst as a share of the block's real-time budget.
+// Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels).
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -97,10 +98,17 @@ Summary summarise (std::vector<double> micros)
 class BlockTimer
 {
 public:
-    explicit BlockTimer (double rate) : sampleRate (rate)
+    explicit BlockTimer (double rate, const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo())
+        : sampleRate (rate), buffer (output.size(), blockSize)
     {
+        buffer.clear();
         processor.setPlayHead (&playHead);
         processor.guiTimeMode = 1;
+        if (output != juce::AudioChannelSet::stereo())
+        {
+            processor.setChannelLayoutOfBus (false, 0, output);
+            processor.guiMicType = 11; // TOA: the entry that renders any multichannel bus
+        }
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
@@ -150,7 +158,7 @@ private:
     double sampleRate;
     RunningPlayHead playHead;
     CacheEvictor evictor;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     long long sampleIndex = 0;
 };
@@ -242,6 +250,13 @@ void measureRate (double rate)
     for (int b = 0; b < ordinaryBlocks; ++b)
         ordinary.push_back (timer.processCold());
     printRow ("ordinary", summarise (ordinary), budgetMicros);
+
+    BlockTimer ambisonicTimer (rate, juce::AudioChannelSet::ambisonic (3));
+    ambisonicTimer.run (static_cast<int> (rate / blockSize));
+    std::vector<double> ambisonic;
+    for (int b = 0; b < ordinaryBlocks; ++b)
+        ambisonic.push_back (ambisonicTimer.processCold());
+    printRow ("ordinary TOA", summarise (ambisonic), budgetMicros);
 
     printRow (
         "speed change",

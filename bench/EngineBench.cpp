@@ -1,6 +1,8 @@
 // Cost of the whole engine per sample, through processBlock exactly as a host drives it: the
 // default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder), the
-// spaced pair, and the default pass without air absorption. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
+// spaced pair, the default pass without air absorption, and the default pass rendered to each
+// multichannel bus (the TOA one writes 16 channels). Reported as nanoseconds per sample and as a
+// multiple of real time at 48 kHz.
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@ struct PassSetup
     float timeToPeak = 0.125f;
     int micType = 5;
     float airEq = 1.0f;
+    juce::AudioChannelSet output = juce::AudioChannelSet::stereo();
 };
 
 void runPass (benchmark::State& state, const PassSetup& setup)
@@ -31,9 +34,16 @@ void runPass (benchmark::State& state, const PassSetup& setup)
     processor.apvts.getParameter ("acceleration")->setValueNotifyingHost (setup.acceleration);
     processor.apvts.getParameter ("timeToPeak")->setValueNotifyingHost (setup.timeToPeak);
     processor.apvts.getParameter ("airEq")->setValueNotifyingHost (setup.airEq);
+    if (! processor.setChannelLayoutOfBus (false, 0, setup.output))
+    {
+        state.SkipWithError ("the output layout was refused");
+        return;
+    }
     processor.prepareToPlay (rate, blockSize);
 
-    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    const int channels = setup.output.size();
+    juce::AudioBuffer<float> input (channels, blockSize), buffer (channels, blockSize);
+    input.clear();
     for (int i = 0; i < blockSize; ++i)
         for (int ch = 0; ch < 2; ++ch)
             input.setSample (ch, i, 0.5f * std::sin (0.07f * static_cast<float> (i)));
@@ -59,6 +69,18 @@ void spacedPair (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.
 // The default pass with the air-absorption mix at 0: the bank stays empty, so this is the engine
 // without filtering, and the difference to defaultPass is what the filter banks cost.
 void defaultPassDry (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 5, 0.0f }); }
+void surround51Pass (benchmark::State& state)
+{
+    runPass (state, { 0.46415f, 0.5f, 0.125f, 7, 1.0f, juce::AudioChannelSet::create5point1() });
+}
+void surround71Pass (benchmark::State& state)
+{
+    runPass (state, { 0.46415f, 0.5f, 0.125f, 8, 1.0f, juce::AudioChannelSet::create7point1() });
+}
+void thirdOrderAmbisonicPass (benchmark::State& state)
+{
+    runPass (state, { 0.46415f, 0.5f, 0.125f, 11, 1.0f, juce::AudioChannelSet::ambisonic (3) });
+}
 } // namespace
 
 // Long enough to cover several absorption rebuilds and crossfades per measurement.
@@ -66,5 +88,8 @@ BENCHMARK (defaultPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (fastestPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (spacedPair)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (defaultPassDry)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (surround51Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (surround71Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (thirdOrderAmbisonicPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -42,4 +42,8 @@ pass example-aircraft --source buzz --frequency 100 --level -6 --speed 150mph --
 pass example-insect --source buzz --frequency 220 --speed 3mph --mic-distance 3.3ft --time-to-peak 3 \
     --attenuation 6 --mic ab
 
+# The film pass-by in 5.1 for the guide's surround section: the microphone turned away from the line
+# (-90 degrees), so the source comes from the front and leaves behind on the right.
+pass example-surround --source buzz --speed 60mph --mic 5.1 --mic-rotation -90
+
 echo "Pictures in $images: $(cd "$images" && ls -- *.png | tr '\n' ' ')"

@@ -155,21 +155,32 @@ void MovantaAudioProcessorEditor::drawVuMeters (juce::Graphics& g, juce::Rectang
 
     const auto drawBar = [&g] (juce::Rectangle<int> bar, float level, juce::Colour colour) {
         g.setColour (juce::Colour (0xFF0D1113));
-        g.fillRoundedRectangle (bar.toFloat(), 2.0f);
+        g.fillRoundedRectangle (bar.toFloat(), juce::jmin (2.0f, static_cast<float> (bar.getWidth()) / 2.0f));
 
         // Segments keep their 5-pixel pitch whatever the bar's height, counted from its bottom.
         const float litHeight = meterLitHeight (level, bar.getHeight());
+        const int inset = meterSegmentInset (bar.getWidth());
         for (int i = 0; i < meterSegmentCount; ++i)
         {
             g.setColour (withAlphaByte (colour, meterSegmentLit (i, litHeight) ? 0xDB : 0x26));
-            g.fillRect (bar.getX() + 5, bar.getY() + bar.getHeight() - 7 - meterSegmentPitch * i, bar.getWidth() - 10,
-                        meterSegmentHeight);
+            g.fillRect (bar.getX() + inset, bar.getY() + bar.getHeight() - 7 - meterSegmentPitch * i,
+                        bar.getWidth() - 2 * inset, meterSegmentHeight);
         }
     };
 
     drawBar (bars.input, readoutSnapshot.readoutInputPeak, blue);
-    drawBar (bars.outputLeft, readoutSnapshot.readoutOutputPeakL, blue);
-    drawBar (bars.outputRight, readoutSnapshot.readoutOutputPeakR, blue);
+    const int outputs = readoutSnapshot.readoutOutputChannels;
+    if (outputs <= 2)
+    {
+        drawBar (bars.outputLeft, readoutSnapshot.readoutOutputPeakL, blue);
+        drawBar (bars.outputRight, readoutSnapshot.readoutOutputPeakR, blue);
+        return;
+    }
+
+    const auto channelBars = outputChannelBars (bars, outputs);
+    for (int channel = 0; channel < outputs; ++channel)
+        drawBar (channelBars[static_cast<size_t> (channel)],
+                 readoutSnapshot.readoutOutputPeaks[static_cast<size_t> (channel)], blue);
 }
 
 void MovantaAudioProcessorEditor::drawHeader (juce::Graphics& g, juce::Rectangle<int> area)

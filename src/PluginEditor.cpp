@@ -1,8 +1,10 @@
 #include "PluginEditor.h"
 
+#include "OutputLayout.h"
 #include "dsp/RawValue.h"
 #include "text/JuceText.h"
 #include "text/LabelText.h"
+#include "text/MicTypeText.h"
 #include "text/ValueText.h"
 #include "ui/EditorLayout.h"
 #include "ui/Fonts.h"
@@ -75,11 +77,10 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
     unitsBox.addItem ("km/h / m / C", 2);
     directionBox.addItem ("Left -> Right", 1);
     directionBox.addItem ("Left <- Right", 2);
-    int micItemId = 1;
-    for (const char* micType : { "Omni", "Cardioid", "Figure-8", "Stereo (XY)", "Mid-Side", "Stereo (ORTF)",
-                                 "Stereo (AB 1 ft)", "5.1 (ORTF fallback)", "7.1 (ORTF fallback)",
-                                 "FOA (ORTF fallback)", "SOA (ORTF fallback)", "TOA (ORTF fallback)" })
-        micTypeBox.addItem (micType, micItemId++);
+    for (int micType = 0; micType < movanta::text::micTypeCount; ++micType)
+        micTypeBox.addItem (toJuce (movanta::text::micTypeText (micType, micTypeTextsFormat)),
+                            itemIdForSetting (micType));
+    updateMicTypeTexts();
 
     for (auto* box : { &unitsBox, &directionBox, &micTypeBox })
     {
@@ -232,8 +233,13 @@ void MovantaAudioProcessorEditor::timerCallback()
     s.readoutOutputPeakR = p.readoutOutputPeakR.load (std::memory_order_acquire);
     s.readoutMotionState = p.readoutMotionState.load (std::memory_order_acquire);
     s.readoutDirectionFlipped = p.readoutDirectionFlipped.load (std::memory_order_acquire);
+    s.readoutOutputChannels = juce::jlimit (2, movanta::dsp::largestChannelCount,
+                                            p.readoutOutputChannels.load (std::memory_order_acquire));
+    for (size_t channel = 0; channel < s.readoutOutputPeaks.size(); ++channel)
+        s.readoutOutputPeaks[channel] = p.readoutOutputPeaks[channel].load (std::memory_order_acquire);
 
     updateModeButtons();
+    updateMicTypeTexts();
     updateSelectors();
     updateValueLabels();
     repaint();
@@ -258,6 +264,22 @@ void MovantaAudioProcessorEditor::updateModeButtons()
         entry.button.setToggleState (mode == entry.mode, juce::dontSendNotification);
         entry.button.setColour (juce::TextButton::buttonOnColourId, withAlphaByte (entry.accent, 0x4C));
     }
+}
+
+void MovantaAudioProcessorEditor::updateMicTypeTexts()
+{
+    // The list names what is heard on the bus the host gave the plug-in, which can change while
+    // the window is open.
+    const auto busFormat = movanta::outputFormatOf (processorRef.getChannelLayoutOfBus (false, 0))
+                               .value_or (movanta::dsp::OutputFormat::stereo);
+    if (busFormat == micTypeTextsFormat)
+        return;
+    micTypeTextsFormat = busFormat;
+    for (int micType = 0; micType < movanta::text::micTypeCount; ++micType)
+        micTypeBox.changeItemText (itemIdForSetting (micType),
+                                   toJuce (movanta::text::micTypeText (micType, micTypeTextsFormat)));
+    // The selected item's text is shown from a copy: selecting it again refreshes that copy.
+    micTypeBox.setSelectedId (itemIdForSetting (processorRef.guiMicType.load()), juce::dontSendNotification);
 }
 
 void MovantaAudioProcessorEditor::updateSelectors()

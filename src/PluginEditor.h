@@ -23,6 +23,7 @@ public:
     void updateModeButtons();
     void updateSelectors();
     void updateValueLabels();
+    void updateMicTypeTexts();
 
     void drawVerticalTitle (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text);
 
@@ -47,6 +48,8 @@ public:
         float readoutOutputPeakR = 0.0f;
         int readoutMotionState = 0;
         int readoutDirectionFlipped = 0;
+        std::array<float, movanta::dsp::largestChannelCount> readoutOutputPeaks {};
+        int readoutOutputChannels = 2;
     };
 
     MovantaAudioProcessor& processorRef;
@@ -70,6 +73,9 @@ public:
 
     std::array<juce::Rectangle<int>, 4> knobTitleAreas {};
     std::array<juce::Rectangle<int>, 6> captionAreas {};
+
+    // The output bus the microphone list's texts were written for.
+    movanta::dsp::OutputFormat micTypeTextsFormat = movanta::dsp::OutputFormat::stereo;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessorEditor)

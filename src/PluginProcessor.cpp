@@ -1,8 +1,10 @@
 #include "PluginProcessor.h"
 
+#include "OutputLayout.h"
 #include "PluginEditor.h"
 #include "dsp/AbsorptionFit.h"
 #include "dsp/AirAbsorption.h"
+#include "dsp/Ambisonics.h"
 #include "dsp/BiquadCascade.h"
 #include "dsp/DelayLine.h"
 #include "dsp/Gains.h"
@@ -10,6 +12,7 @@
 #include "dsp/ParameterScale.h"
 #include "dsp/PropagationDelay.h"
 #include "dsp/RawValue.h"
+#include "dsp/SurroundPanner.h"
 #include "dsp/Units.h"
 #include "text/JuceText.h"
 #include "text/ValueFromText.h"
@@ -84,6 +87,7 @@ MovantaAudioProcessor::MovantaAudioProcessor()
     micDistanceParam = apvts.getRawParameterValue ("micDistance");
     timeToPeakParam = apvts.getRawParameterValue ("timeToPeak");
     bypassParam = apvts.getRawParameterValue ("bypass");
+    processorLayoutsChanged();
 }
 
 MovantaAudioProcessor::~MovantaAudioProcessor() = default;
@@ -162,12 +166,23 @@ juce::AudioProcessorEditor* MovantaAudioProcessor::createEditor() { return new M
 
 bool MovantaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    // The output is always the stereo picture of the pass; the input can be anything the host
+    // The output is the stereo picture of the pass, or a surround or Ambisonic bus that the
+    // multichannel entries render; a mono output has no picture. The input can be anything the host
     // offers, because the engine sums all its channels to the one signal the source emits.
-    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+    if (! movanta::outputFormatOf (layouts.getMainOutputChannelSet()).has_value())
         return false;
 
     return ! layouts.getMainInputChannelSet().isDisabled();
+}
+
+void MovantaAudioProcessor::processorLayoutsChanged()
+{
+    // The host changes layouts only while no block runs, so the audio thread reads a settled table.
+    const auto* output = getBus (false, 0);
+    const auto table = movanta::outputChannelTable (output != nullptr ? output->getCurrentLayout()
+                                                                      : juce::AudioChannelSet());
+    outputBusFormat = table.format;
+    outputBusChannels = table.bufferChannel;
 }
 
 //==============================================================================
@@ -239,6 +254,7 @@ void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
     // The fit's working lists get their largest size here, so a rebuild on the audio thread
     // never allocates.
     movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
+    processorLayoutsChanged();
 
     lastSourceSpeedRaw = -1.0f;
     lastAccelerationRaw = -1.0f;
@@ -421,7 +437,8 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
     block.outputGain = dsp::outputGain (gainParam->load());
     block.rotationRadians = dsp::rotationRadians (micRotationParam->load());
     block.directionFlipped = guiDirectionFlipped.load (std::memory_order_acquire);
-    block.arrangement = dsp::arrangementForIndex (guiMicType.load (std::memory_order_acquire));
+    block.micType = guiMicType.load (std::memory_order_acquire);
+    block.arrangement = dsp::arrangementForIndex (block.micType);
 
     block.temperatureCelsius = static_cast<double> ((temperatureFahrenheit (temperatureParam->load()) - 32.0f) / 1.8f);
     block.humidityPercent = 100.0 * static_cast<double> (clampUnit (humidityParam->load()));
@@ -528,6 +545,62 @@ void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, doubl
     right = static_cast<float> (signal * weights.right);
 }
 
+MovantaAudioProcessor::BlockOutput MovantaAudioProcessor::blockOutput (juce::AudioBuffer<float>& buffer,
+                                                                       int micType) const
+{
+    using namespace movanta::dsp;
+    BlockOutput output;
+    const int busChannels = channelCount (outputBusFormat);
+    bool busFits = outputBusFormat != OutputFormat::stereo;
+    for (int channel = 0; channel < busChannels; ++channel)
+        busFits = busFits && outputBusChannels[static_cast<size_t> (channel)] < buffer.getNumChannels();
+
+    // A stereo bus, or a buffer that does not hold the bus (a host that breaks its own layout):
+    // channel 0 is left and channel 1, where there is one, right; any further channels carry input
+    // only and are left alone.
+    if (! busFits)
+    {
+        output.count = juce::jmin (buffer.getNumChannels(), 2);
+        for (int channel = 0; channel < output.count; ++channel)
+            output.channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+        return output;
+    }
+
+    output.format = renderedFormat (micType, outputBusFormat);
+    output.count = busChannels;
+    for (int channel = 0; channel < busChannels; ++channel)
+        output.channels[static_cast<size_t> (channel)] = buffer.getWritePointer (
+            outputBusChannels[static_cast<size_t> (channel)]);
+    return output;
+}
+
+float MovantaAudioProcessor::renderMultichannel (float filtered, double gain, double emissionPosition,
+                                                 const BlockValues& block, const BlockOutput& output, int index,
+                                                 ChannelPeaks& peaks)
+{
+    using namespace movanta::dsp;
+    const double signal = gain * filtered;
+    const double angle = sourceAngle (emissionPosition, closestDistance, block.rotationRadians, block.directionFlipped);
+
+    float loudest = 0.0f;
+    const auto write = [&] (const auto& weights) {
+        const int channels = std::min (output.count, static_cast<int> (weights.size()));
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const auto c = static_cast<size_t> (channel);
+            const float value = static_cast<float> (signal * weights[c]);
+            output.channels[c][index] = value;
+            peaks[c] = std::max (peaks[c], std::abs (value));
+            loudest = std::max (loudest, std::abs (value));
+        }
+    };
+    if (isAmbisonic (output.format))
+        write (horizontalAmbisonicWeights (ambisonicAzimuth (angle)));
+    else
+        write (pairwisePanGains (output.format, angle));
+    return loudest;
+}
+
 int MovantaAudioProcessor::inputChannelCount (const juce::AudioBuffer<float>& buffer) const
 {
     // Only channels the host filled with input count: with a mono input bus the buffer still has
@@ -552,8 +625,10 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     readBlockValues (block);
 
-    float* left = buffer.getWritePointer (0);
-    float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
+    const auto output = blockOutput (buffer, block.micType);
+    const bool stereoPair = output.format == OutputFormat::stereo;
+    float* left = output.channels[0];
+    float* right = output.count >= 2 ? output.channels[1] : nullptr;
     const int inputs = inputChannelCount (buffer);
     const float* const* inputChannels = buffer.getArrayOfReadPointers();
 
@@ -562,8 +637,9 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // position are kept (a re-arm may clear the members afterwards) and the velocity is worked out
     // once, after the loop.
     bool processedAny = false;
-    double lastSpeed = 0.0, lastPosition = 0.0;
+    double lastSpeed = 0.0, lastPosition = 0.0, lastEmissionPosition = 0.0;
     float inputPeak = 0.0f, peakLeft = 0.0f, peakRight = 0.0f;
+    ChannelPeaks channelPeaks {};
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -581,9 +657,8 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 triggerMotion();
             else
             {
-                left[i] = 0.0f;
-                if (right != nullptr)
-                    right[i] = 0.0f;
+                for (int channel = 0; channel < output.count; ++channel)
+                    output.channels[static_cast<size_t> (channel)][i] = 0.0f;
                 continue;
             }
         }
@@ -607,23 +682,35 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const double gain = block.outputGain
                             * distanceGain (distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres));
 
-        float outLeft = 0.0f, outRight = 0.0f;
-        renderMicrophone (filtered, gain, emission.positionMetres, block, outLeft, outRight);
-        left[i] = outLeft;
-        if (right != nullptr)
-            right[i] = outRight;
+        float loudest = 0.0f;
+        if (stereoPair)
+        {
+            float outLeft = 0.0f, outRight = 0.0f;
+            renderMicrophone (filtered, gain, emission.positionMetres, block, outLeft, outRight);
+            left[i] = outLeft;
+            if (right != nullptr)
+                right[i] = outRight;
+            for (int channel = 2; channel < output.count; ++channel)
+                output.channels[static_cast<size_t> (channel)][i] = 0.0f;
+            peakLeft = std::max (peakLeft, std::abs (outLeft));
+            peakRight = std::max (peakRight, std::abs (outRight));
+            loudest = std::max (std::abs (outLeft), std::abs (outRight));
+        }
+        else
+        {
+            loudest = renderMultichannel (filtered, gain, emission.positionMetres, block, output, i, channelPeaks);
+        }
 
         processedAny = true;
         lastSpeed = currentSpeed;
         lastPosition = sourcePosition;
-        peakLeft = std::max (peakLeft, std::abs (outLeft));
-        peakRight = std::max (peakRight, std::abs (outRight));
+        lastEmissionPosition = emission.positionMetres;
 
         if (block.timeMode == 0)
         {
             // Signal mode re-arms after a second of silence past the closest approach, so the
             // next sound starts a new pass.
-            if (std::max (std::abs (outLeft), std::abs (outRight)) >= 0.0001f)
+            if (loudest >= 0.0001f)
                 silenceTime = 0.0;
             else if (motionTime > timeToPeakSeconds)
             {
@@ -644,8 +731,24 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readoutPitchSemitones.store (static_cast<float> (pitchChangeSemitones (radialSpeed)), release);
     readoutPositionFt.store (static_cast<float> (sourcePosition * feetPerMetre), release);
     readoutInputPeak.store (inputPeak, release);
-    readoutOutputPeakL.store (peakLeft, release);
-    readoutOutputPeakR.store (peakRight, release);
+    if (stereoPair)
+    {
+        channelPeaks[0] = peakLeft;
+        channelPeaks[1] = peakRight;
+    }
+    readoutOutputPeakL.store (channelPeaks[0], release);
+    readoutOutputPeakR.store (channelPeaks[1], release);
+    // A stereo pair on a multichannel bus still fills the bus: the meter shows every channel it has.
+    const int meteredChannels = std::max (output.count, 2);
+    for (int channel = 0; channel < largestChannelCount; ++channel)
+        readoutOutputPeaks[static_cast<size_t> (channel)].store (channelPeaks[static_cast<size_t> (channel)], release);
+    readoutOutputChannels.store (meteredChannels, release);
+    if (processedAny)
+    {
+        const double angle = sourceAngle (lastEmissionPosition, closestDistance, block.rotationRadians,
+                                          block.directionFlipped);
+        readoutSourceAngleDegrees.store (static_cast<float> (wrappedAngle (angle) * 180.0 / pi), release);
+    }
     readoutDirectionFlipped.store (block.directionFlipped ? 1 : 0, release);
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
+#include "dsp/OutputFormat.h"
 #include "dsp/RetardedTime.h"
 
 #include <array>
@@ -44,6 +45,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -123,6 +125,11 @@ public:
     double sampleRate = 48000.0;
     int absorptionCounter = 1 << 30;
 
+    // The output bus's format and, in the format's own channel order (the panner's loudspeakers, or
+    // ACN), the buffer channel of each. Set whenever the layout changes, never on the audio thread.
+    movanta::dsp::OutputFormat outputBusFormat = movanta::dsp::OutputFormat::stereo;
+    std::array<int, movanta::dsp::largestChannelCount> outputBusChannels { 0, 1 };
+
     // Editor settings that are not host parameters but travel with the saved state.
     std::atomic<int> guiUnits { 0 };
     std::atomic<bool> guiDirectionFlipped { false };
@@ -145,6 +152,13 @@ public:
     std::atomic<float> readoutOutputPeakR { 0.0f };
     std::atomic<int> readoutMotionState { 0 };
     std::atomic<int> readoutDirectionFlipped { 0 };
+    // Every output channel's peak over the block, in the bus's channel order, and how many channels
+    // the block wrote (2 for a stereo pair); the two above repeat the first two.
+    std::array<std::atomic<float>, movanta::dsp::largestChannelCount> readoutOutputPeaks {};
+    std::atomic<int> readoutOutputChannels { 2 };
+    // The source's direction in degrees at the last processed sample, as the microphone stage
+    // sees it: 0 ahead, positive to the right, within (-180, 180].
+    std::atomic<float> readoutSourceAngleDegrees { 0.0f };
 
 private:
     // Values read once per block from the parameters and settings.
@@ -160,6 +174,7 @@ private:
         double rotationRadians = 0.0;
         bool directionFlipped = false;
         movanta::dsp::MicArrangement arrangement = movanta::dsp::MicArrangement::ortf;
+        int micType = 5;
         double temperatureCelsius = 20.0;
         double humidityPercent = 65.0;
         double airEqMix = 1.0;
@@ -184,6 +199,22 @@ private:
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
     void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,
                            float& right);
+
+    // The channels a block writes, in the rendered format's own order: the stereo pair (on a
+    // multichannel bus, its first two channels and silence in the others), or every channel of the
+    // bus's format.
+    struct BlockOutput
+    {
+        movanta::dsp::OutputFormat format = movanta::dsp::OutputFormat::stereo;
+        int count = 0;
+        std::array<float*, movanta::dsp::largestChannelCount> channels {};
+    };
+    using ChannelPeaks = std::array<float, movanta::dsp::largestChannelCount>;
+
+    BlockOutput blockOutput (juce::AudioBuffer<float>& buffer, int micType) const;
+    // Writes sample `index` of every channel of a multichannel format; returns the largest magnitude.
+    float renderMultichannel (float filtered, double gain, double emissionPosition, const BlockValues& block,
+                              const BlockOutput& output, int index, ChannelPeaks& peaks);
     int inputChannelCount (const juce::AudioBuffer<float>& buffer) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessor)

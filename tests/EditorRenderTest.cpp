@@ -7,6 +7,7 @@
 #include "ui/EditorLayout.h"
 #include "ui/HeaderGeometry.h"
 #include "ui/MeterScale.h"
+#include "text/MicTypeText.h"
 #include "ui/Palette.h"
 
 using movanta::test::colourNear;
@@ -221,5 +222,88 @@ TEST (EditorRender, LoudAndImpossiblePeaksOnTheMeters)
         if (index++ == 0)
             saveArtefact (image, "editor-meters");
         expectMetersShow (image, headerParts (*editor).bars, editor->readoutSnapshot);
+    }
+}
+
+TEST (EditorRender, MultichannelBusesMeterEveryChannelAndNameWhatIsHeard)
+{
+    const struct
+    {
+        const char* artefact;
+        juce::AudioChannelSet output;
+        int micType;
+        const char* shown;
+        const char* otherFormat; // how the 7.1 entry reads on this bus
+    } cases[] = {
+        { "editor-surround-5.1", juce::AudioChannelSet::create5point1(), 7, "5.1", "7.1 (as 5.1)" },
+        { "editor-ambisonic-toa", juce::AudioChannelSet::ambisonic (3), 11, "TOA", "7.1 (as TOA)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.artefact);
+        OpenEditor editor;
+        auto& processor = editor.processor;
+        editor->timerCallback();
+        EXPECT_EQ (editor->micTypeBox.getItemText (7), "5.1 (ORTF fallback)");
+
+        // The host changes the bus while the window is open.
+        ASSERT_TRUE (processor.setChannelLayoutOfBus (false, 0, c.output));
+        processor.prepareToPlay (48000.0, 512);
+        processor.guiMicType = c.micType;
+        editor->loopButton.onClick();
+
+        juce::AudioBuffer<float> buffer (c.output.size(), 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 420; ++block) // 4.5 s: the source is ahead, a little to the left
+        {
+            buffer.clear();
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (0, i, 0.4f * std::sin (0.0576f * static_cast<float> (block * 512 + i)));
+            processor.processBlock (buffer, midi);
+        }
+        editor->timerCallback();
+
+        EXPECT_EQ (editor->micTypeBox.getText(), c.shown);
+        EXPECT_EQ (editor->micTypeBox.getItemText (8), c.otherFormat);
+        EXPECT_EQ (editor->micTypeBox.getItemText (5), "Stereo (ORTF)");
+
+        const auto& s = editor->readoutSnapshot;
+        ASSERT_EQ (s.readoutOutputChannels, c.output.size());
+        const auto image = snapshot (*editor);
+        saveArtefact (image, c.artefact);
+        expectFixedBackgrounds (image, *editor);
+
+        const juce::Colour lit = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0xDB)));
+        const juce::Colour dark = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0x26)));
+        const auto bars = ui::outputChannelBars (headerParts (*editor).bars, s.readoutOutputChannels);
+        int litBars = 0;
+        for (int channel = 0; channel < s.readoutOutputChannels; ++channel)
+        {
+            const auto& bar = bars[static_cast<size_t> (channel)];
+            const float level = s.readoutOutputPeaks[static_cast<size_t> (channel)];
+            const float litHeight = ui::meterLitHeight (level, bar.getHeight());
+            litBars += ui::meterSegmentLit (0, litHeight) ? 1 : 0;
+            for (int i = 0; i < ui::meterSegmentCount; ++i)
+            {
+                const bool shouldBeLit = ui::meterSegmentLit (i, litHeight);
+                EXPECT_TRUE (colourNear (image.getPixelAt (bar.getCentreX(), bar.getBottom() - 6 - 5 * i),
+                                         shouldBeLit ? lit : dark))
+                    << "channel " << channel << " segment " << i;
+            }
+        }
+        // A source between the front loudspeakers plays two of them; an Ambisonic one lights most
+        // channels (those that vanish in the horizontal plane stay dark).
+        EXPECT_GE (litBars, 2);
+
+        // Back on a stereo bus the list and the meter are as they always were.
+        processor.releaseResources();
+        ASSERT_TRUE (processor.setChannelLayoutOfBus (false, 0, juce::AudioChannelSet::stereo()));
+        processor.prepareToPlay (48000.0, 512);
+        movanta::test::processTone (processor, 10, 0.4f);
+        editor->timerCallback();
+        EXPECT_EQ (editor->micTypeBox.getText(),
+                   juce::String (movanta::text::micTypeText (c.micType, movanta::dsp::OutputFormat::stereo)));
+        EXPECT_EQ (s.readoutOutputChannels, 2);
+        expectMetersShow (snapshot (*editor), headerParts (*editor).bars, s);
     }
 }

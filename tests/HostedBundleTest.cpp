@@ -71,7 +71,14 @@ TEST (HostedBundle, NegotiatesBusLayouts)
     movanta::test::expectBusLayouts (*plugin, { { Set::stereo(), Set::stereo(), true },
                                                 { Set::mono(), Set::stereo(), true },
                                                 { Set::stereo(), Set::mono(), false },
-                                                { Set::mono(), Set::mono(), false } });
+                                                { Set::mono(), Set::mono(), false },
+                                                { Set::stereo(), Set::create5point1(), true },
+                                                { Set::mono(), Set::create7point1(), true },
+                                                { Set::stereo(), Set::ambisonic (1), true },
+                                                { Set::stereo(), Set::ambisonic (2), true },
+                                                { Set::stereo(), Set::ambisonic (3), true },
+                                                { Set::stereo(), Set::create7point1SDDS(), false },
+                                                { Set::stereo(), Set::ambisonic (4), false } });
 }
 
 TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)

@@ -138,7 +138,8 @@ TEST (Lv2HostedBundle, OffersItsFixedStereoPorts)
     movanta::test::expectBusLayouts (*plugin, { { Set::stereo(), Set::stereo(), true },
                                                 { Set::mono(), Set::stereo(), false },
                                                 { Set::stereo(), Set::mono(), false },
-                                                { Set::mono(), Set::mono(), false } });
+                                                { Set::mono(), Set::mono(), false },
+                                                { Set::stereo(), Set::create5point1(), false } });
 }
 
 TEST (Lv2HostedBundle, StateRoundTripsThroughTheHost)

@@ -1,6 +1,6 @@
 // Checks what a host learns from a fresh processor before any audio: identity, MIDI and program
 // answers, tail, bypass parameter, the eleven parameters with names, empty labels and default
-// texts, the bus layouts it accepts, and the initial settings and readouts the editor starts from.
+// texts, the bus layouts it accepts (stereo, 5.1, 7.1 and Ambisonics to third order out), and the initial settings and readouts the editor starts from.
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +104,28 @@ TEST (ProcessorIdentity, AcceptsAnyEnabledInputAndOnlyAStereoOutput)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::mono(), Set::stereo(), true },           { Set::stereo(), Set::stereo(), true },
-        { Set::create5point1(), Set::stereo(), true },  { Set::stereo(), Set::mono(), false },
-        { Set::stereo(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::create5point1(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
         { Set::stereo(), Set::disabled(), false },
+        // The multichannel entries' own formats, from any input.
+        { Set::stereo(), Set::create5point1(), true },
+        { Set::mono(), Set::create7point1(), true },
+        { Set::create5point1(), Set::create5point1(), true },
+        { Set::stereo(), Set::ambisonic (1), true },
+        { Set::stereo(), Set::ambisonic (2), true },
+        { Set::mono(), Set::ambisonic (3), true },
+        { Set::disabled(), Set::create5point1(), false },
+        // Layouts no entry renders: other surround sets, higher orders, plain channel counts.
+        { Set::stereo(), Set::create7point1SDDS(), false },
+        { Set::stereo(), Set::create5point0(), false },
+        { Set::stereo(), Set::createLCR(), false },
+        { Set::stereo(), Set::quadraphonic(), false },
+        { Set::stereo(), Set::ambisonic (4), false },
+        { Set::stereo(), Set::discreteChannels (6), false },
+        { Set::stereo(), Set::discreteChannels (16), false },
     };
 
     MovantaAudioProcessor processor;

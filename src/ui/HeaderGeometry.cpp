@@ -53,6 +53,24 @@ MeterBars computeMeterBars (Rect meterColumn)
     return bars;
 }
 
+std::array<Rect, 16> outputChannelBars (const MeterBars& bars, int channelCount)
+{
+    std::array<Rect, 16> result {};
+    const int count = juce::jlimit (1, 16, channelCount);
+    const auto span = bars.outputLeft.getUnion (bars.outputRight);
+    const int gap = count <= 8 ? 2 : 1;
+
+    // Each bar starts where its share of the span (with its gap) begins, so spare pixels spread
+    // evenly instead of gathering at one end.
+    const auto startOf = [&] (int k) { return span.getX() + (k * (span.getWidth() + gap)) / count; };
+    for (int k = 0; k < count; ++k)
+        result[static_cast<size_t> (k)] = { startOf (k), span.getY(), startOf (k + 1) - startOf (k) - gap,
+                                            span.getHeight() };
+    return result;
+}
+
+int meterSegmentInset (int barWidth) noexcept { return barWidth >= 20 ? 5 : barWidth >= 6 ? 1 : 0; }
+
 MotionRow computeMotionRow (Rect header, const HeaderColumns& columns)
 {
     MotionRow row;

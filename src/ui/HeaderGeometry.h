@@ -34,6 +34,15 @@ struct MeterBars
 
 MeterBars computeMeterBars (Rect meterColumn);
 
+// The output meter of a bus with more than two channels: one thin bar per channel, side by side
+// across the rectangle that the stereo pair's two bars span, in the bus's channel order. The first
+// `channelCount` entries are used (at most 16).
+std::array<Rect, 16> outputChannelBars (const MeterBars& bars, int channelCount);
+
+// How far a bar's segments stand in from its sides: 5 pixels on the stereo pair's wide bars, 1 on
+// thin bars that have room for it, none on the thinnest.
+int meterSegmentInset (int barWidth) noexcept;
+
 struct MotionRow
 {
     int x0 = 0, y0 = 0;

@@ -1,5 +1,6 @@
 #include "AudioFileWriter.h"
 
+#include "ExtensibleWavHeader.h"
 #include "FloatWavHeader.h"
 #include "RenderError.h"
 
@@ -48,17 +49,20 @@ std::string reasonFor (int systemError, const char* libraryText)
 } // namespace
 
 AudioFileWriter::AudioFileWriter (const OutputFile& output, FileFormat formatToUse, int bits, double sampleRate,
-                                  juce::int64 longestFrames, const std::string& comment)
-    : path (output.temporaryPath()), shownName (output.shownName()), format (formatToUse), bitsPerSample (bits)
+                                  const FileChannels& channelsToWrite, juce::int64 longestFrames,
+                                  const std::string& comment)
+    : path (output.temporaryPath()), shownName (output.shownName()), format (formatToUse), bitsPerSample (bits),
+      channels (channelsToWrite)
 {
     const bool isFloat = bitsPerSample == 32;
-    rf64 = format == FileFormat::wav && longestFrames * 2 * (isFloat ? 4 : 3) > largestWavBytes;
+    rf64 = format == FileFormat::wav && longestFrames * channels.count * (isFloat ? 4 : 3) > largestWavBytes;
 
     SF_INFO info {};
     info.samplerate = static_cast<int> (sampleRate);
-    info.channels = 2;
+    info.channels = channels.count;
     info.format = (format == FileFormat::flac ? SF_FORMAT_FLAC
                    : rf64                     ? SF_FORMAT_RF64
+                   : channels.extensible      ? SF_FORMAT_WAVEX
                                               : SF_FORMAT_WAV)
                   | (isFloat ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
     {
@@ -72,6 +76,13 @@ AudioFileWriter::AudioFileWriter (const OutputFile& output, FileFormat formatToU
     // The length is only bounded beforehand: a render that ends well short of 4 GB still becomes a WAV.
     if (rf64)
         sf_command (file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // The loudspeaker positions become the WAV's channel mask. FLAC fixes the positions by the channel
+    // count instead (for 6 and 8 channels, the same order as these WAVs), and takes no map.
+    if (format == FileFormat::wav && ! channels.speakers.empty()
+        && sf_command (file, SFC_SET_CHANNEL_MAP_INFO, channels.speakers.data(),
+                       static_cast<int> (channels.speakers.size() * sizeof (int)))
+               != SF_TRUE)
+        throw RenderError ("cannot mark the loudspeaker positions in '" + path + "': " + sf_strerror (file));
     // A WAV's comment goes into its LIST INFO chunk, a FLAC's into its Vorbis comment; both are
     // written with the header, before the audio.
     sf_set_string (file, SF_STR_COMMENT, comment.c_str());
@@ -86,26 +97,31 @@ AudioFileWriter::~AudioFileWriter()
 
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    const auto size = static_cast<size_t> (numSamples) * 2;
+    const int count = channels.count;
+    const auto size = static_cast<size_t> (numSamples) * static_cast<size_t> (count);
+    const auto at = [count] (int i, int channel) { return static_cast<size_t> (i * count + channel); };
+    const auto sample = [&] (int channel, int i) {
+        return buffer.getSample (channels.bufferChannel[static_cast<size_t> (channel)], i);
+    };
     sf_count_t written = 0;
     errno = 0;
     if (bitsPerSample == 32)
     {
         floats.resize (size);
         for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-                floats[static_cast<size_t> (i * 2 + channel)] = buffer.getSample (channel, i);
+            for (int channel = 0; channel < count; ++channel)
+                floats[at (i, channel)] = sample (channel, i);
         written = sf_writef_float (file, floats.data(), numSamples);
     }
     else
     {
         integers.resize (size);
         for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < 2; ++channel)
+            for (int channel = 0; channel < count; ++channel)
             {
-                const float sample = buffer.getSample (channel, i);
-                clipped += std::abs (sample) > 1.0f ? 1 : 0;
-                integers[static_cast<size_t> (i * 2 + channel)] = integerFromFloat (sample);
+                const float value = sample (channel, i);
+                clipped += std::abs (value) > 1.0f ? 1 : 0;
+                integers[at (i, channel)] = integerFromFloat (value);
             }
         written = sf_writef_int (file, integers.data(), numSamples);
     }
@@ -129,6 +145,8 @@ void AudioFileWriter::close()
     }
     if (format == FileFormat::wav && ! rf64 && bitsPerSample == 32)
         completeFloatWavHeader (path);
+    if (format == FileFormat::wav && channels.extensible && channels.speakers.empty())
+        clearWavChannelMask (path);
 }
 
 std::string AudioFileWriter::sampleFormatText() const

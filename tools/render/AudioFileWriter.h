@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileChannels.h"
 #include "OutputFile.h"
 #include "RenderSettings.h"
 
@@ -9,9 +10,10 @@
 
 struct sf_private_tag;
 
-// The rendered stereo file, written through libsndfile: a WAV (24-bit integer or 32-bit float,
-// RF64 when it could pass the 4 GB a WAV can hold) or a 24-bit FLAC, with a comment that records
-// how it was made.
+// The rendered file, written through libsndfile: a WAV (24-bit integer or 32-bit float, RF64 when
+// it could pass the 4 GB a WAV can hold; WAVE_FORMAT_EXTENSIBLE for more than two channels) or a
+// 24-bit FLAC, with a comment that records how it was made. The channels are those of
+// `FileChannels`, taken from the processor's buffer in the file's order.
 namespace movanta::render
 {
 class AudioFileWriter
@@ -21,7 +23,7 @@ public:
     // longestFrames bounds the length, to choose between WAV and RF64 before the first sample.
     // Throws RenderError when the file cannot be created.
     AudioFileWriter (const OutputFile& output, FileFormat format, int bitsPerSample, double sampleRate,
-                     juce::int64 longestFrames, const std::string& comment);
+                     const FileChannels& channels, juce::int64 longestFrames, const std::string& comment);
     ~AudioFileWriter();
 
     AudioFileWriter (const AudioFileWriter&) = delete;
@@ -45,6 +47,7 @@ private:
     std::string shownName;
     FileFormat format;
     int bitsPerSample;
+    FileChannels channels;
     bool rf64 = false;
     juce::int64 clipped = 0;
     std::vector<int> integers;

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include "OptionTable.h"
+#include "dsp/OutputFormat.h"
+#include "text/MicTypeText.h"
 #include "text/NumberText.h"
 
 #include <algorithm>
@@ -288,6 +290,12 @@ void readOutputs (const GivenOptions& given, RenderSettings& settings, std::opti
 
     if (settings.format == FileFormat::flac && settings.bitsPerSample == 32)
         throw Failure { "--bits 32: FLAC holds integer samples only; use --bits 24 or a WAV output" };
+
+    // FLAC defines channel assignments up to 7.1: a second- or third-order Ambisonic stream does not fit.
+    const auto outputFormat = dsp::entryFormat (settings.micType);
+    if (settings.format == FileFormat::flac && dsp::channelCount (outputFormat) > 8)
+        throw Failure { "--mic: FLAC holds at most 8 channels, and " + text::outputFormatName (outputFormat) + " has "
+                        + std::to_string (dsp::channelCount (outputFormat)) + "; use a WAV output" };
 }
 
 CommandLine settingsFrom (const GivenOptions& given)

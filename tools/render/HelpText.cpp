@@ -61,8 +61,9 @@ std::string helpText()
 {
     std::string text =
         "movanta-render: renders a pass of a sound source travelling past a microphone, offline, through the\n"
-        "Movanta plug-in itself. Writes a stereo WAV or FLAC, and optionally a plot of the pass and a picture\n"
-        "of the plug-in's window; or renders many files with the same pass, several at once.\n\n"
+        "Movanta plug-in itself. Writes a stereo, surround or Ambisonic WAV or FLAC, and optionally a plot of\n"
+        "the pass and a picture of the plug-in's window; or renders many files with the same pass, several\n"
+        "at once.\n\n"
         "Usage: movanta-render (--input FILE | --source sine|buzz|noise) --output FILE.wav [options]\n"
         "       movanta-render --input FILE|FOLDER [--input ...] --output-folder FOLDER [--jobs N] [options]\n\n"
         "Numbers may carry their unit (60mph, \"96.6 km/h\", 3m, 20C); a bare number is in the unit system of\n"

@@ -97,7 +97,7 @@ const std::vector<ChoiceOption>& choiceOptions()
                    { "mid-side", "Mid-Side" }, { "ortf", "Stereo (ORTF)" }, { "ab", "Stereo (AB 1 ft)" },
                    { "5.1", "5.1 (ORTF fallback)" }, { "7.1", "7.1 (ORTF fallback)" }, { "foa", "FOA (ORTF fallback)" },
                    { "soa", "SOA (ORTF fallback)" }, { "toa", "TOA (ORTF fallback)" } },
-          "ortf", "microphone arrangement (the plug-in's list names are accepted too)" },
+          "ortf", "microphone arrangement (the plug-in's list names are accepted too); 5.1, 7.1 and the Ambisonic orders foa, soa, toa write that many channels" },
         { "mode", { { "signal", "Signal" }, { "loop", "Loop" }, { "timecode", "Timecode" } }, "signal",
           "when the pass runs: Signal starts when the input carries signal, Loop repeats it, Timecode follows the host time" },
         { "bits", { { "24" }, { "32" } }, "24", "output sample format: 24-bit integer or 32-bit float (float in WAV only)" },
@@ -113,7 +113,7 @@ const std::vector<PathOption>& pathOptions()
     static const std::vector<PathOption> options {
         { "input", 'i', "FILE|FOLDER", "audio file the source emits (WAV, AIFF, FLAC, Ogg, Opus, MP3, W64, RF64, CAF;"
                                          " all its channels are summed as in the plug-in); repeat it, or give a folder, for a batch" },
-        { "output", 'o', "FILE.wav|FILE.flac", "stereo file to write: WAV (RF64 beyond 4 GB) or FLAC, by its name" },
+        { "output", 'o', "FILE.wav|FILE.flac", "file to write: WAV (RF64 beyond 4 GB) or FLAC, by its name; stereo, or the --mic entry's surround or Ambisonic format (SOA and TOA in WAV only)" },
         { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
         { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },

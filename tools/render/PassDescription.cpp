@@ -2,6 +2,7 @@
 
 #include "OptionTable.h"
 #include "dsp/ParameterScale.h"
+#include "text/MicTypeText.h"
 #include "text/InverseScale.h"
 #include "text/NumberText.h"
 #include "text/ValueText.h"
@@ -32,9 +33,11 @@ std::string speedText (const RenderSettings& settings)
     return settings.metric ? text::fixed (text::kmhFromMph (mph), 1) + " km/h" : text::fixed (mph, 1) + " mph";
 }
 
+// The name the plug-in's list shows for the entry on the bus it renders to: the renderer gives each
+// multichannel entry its own format, so "5.1", never "5.1 (ORTF fallback)".
 std::string micName (const RenderSettings& settings)
 {
-    return findOption (choiceOptions(), "mic")->choices[static_cast<size_t> (settings.micType)].back();
+    return text::micTypeText (settings.micType, dsp::entryFormat (settings.micType));
 }
 
 std::string modeText (const RenderSettings& settings)

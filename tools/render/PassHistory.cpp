@@ -10,9 +10,10 @@ void widen (ReadoutRange& range, const BlockReadouts& block)
 {
     auto& low = range.low;
     auto& high = range.high;
-    for (auto member : { &BlockReadouts::speedMph, &BlockReadouts::gainChangeDb, &BlockReadouts::pitchSemitones,
-                         &BlockReadouts::positionFt, &BlockReadouts::inputPeak, &BlockReadouts::outputPeakL,
-                         &BlockReadouts::outputPeakR })
+    for (auto member :
+         { &BlockReadouts::speedMph, &BlockReadouts::gainChangeDb, &BlockReadouts::pitchSemitones,
+           &BlockReadouts::positionFt, &BlockReadouts::inputPeak, &BlockReadouts::outputPeakL,
+           &BlockReadouts::outputPeakR, &BlockReadouts::outputPeakLoudest, &BlockReadouts::sourceAngleDegrees })
     {
         low.*member = std::min (low.*member, block.*member);
         high.*member = std::max (high.*member, block.*member);

@@ -215,7 +215,7 @@ juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTi
     constexpr double feetPerMetre = 3.28084;
     const bool metric = description.metric;
 
-    const std::vector<Panel> panels {
+    std::vector<Panel> panels {
         { metric ? "speed (km/h)" : "speed (mph)",
           { { "speed", juce::Colour (0xFF2E8B57),
               [metric] (const BlockReadouts& b) {
@@ -242,6 +242,19 @@ juce::Image drawPassPlot (const std::vector<ReadoutRange>& history, const PassTi
           12.0f,
           true },
     };
+
+    if (description.multichannel)
+    {
+        panels.back().series = {
+            { "input", juce::Colour (0xFF95A5A6), [] (const BlockReadouts& b) { return decibels (b.inputPeak); } },
+            { "out max", juce::Colour (0xFF2471A3),
+              [] (const BlockReadouts& b) { return decibels (b.outputPeakLoudest); } },
+        };
+        panels.insert (panels.end() - 1, { juce::String::fromUTF8 ("azimuth (\u00B0, right +)"),
+                                           { { "azimuth", juce::Colour (0xFF16A085),
+                                               [] (const BlockReadouts& b) { return b.sourceAngleDegrees; } } },
+                                           90.0f });
+    }
 
     juce::Image image (juce::Image::RGB, plotWidth, plotHeight, true);
     juce::Graphics g (image);

@@ -37,7 +37,7 @@ void PassTracker::add (const BlockReadouts& block)
 
     crossedInLast = passesClosestPoint (previous, block);
     previous = block;
-    peak = std::max ({ peak, block.outputPeakL, block.outputPeakR });
+    peak = std::max ({ peak, block.outputPeakL, block.outputPeakR, block.outputPeakLoudest });
     if (block.motionState != 1)
         return;
 

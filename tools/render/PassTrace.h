@@ -19,6 +19,8 @@ struct BlockReadouts
     float inputPeak = 0.0f; // linear
     float outputPeakL = 0.0f;
     float outputPeakR = 0.0f;
+    float outputPeakLoudest = 0.0f;  // the loudest of all output channels
+    float sourceAngleDegrees = 0.0f; // 0 ahead, positive to the right
     int motionState = 0;
 };
 

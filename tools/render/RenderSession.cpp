@@ -1,6 +1,7 @@
 #include "RenderSession.h"
 
 #include "AudioFileWriter.h"
+#include "FileChannels.h"
 #include "OptionTable.h"
 #include "OutputFile.h"
 #include "PassDescription.h"
@@ -10,10 +11,12 @@
 #include "PassTrace.h"
 #include "RenderError.h"
 
+#include "OutputLayout.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "dsp/Microphone.h"
 #include "dsp/ParameterScale.h"
+#include "text/MicTypeText.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -85,6 +88,12 @@ BlockReadouts readoutsOf (const MovantaAudioProcessor& processor, double lastSam
     block.inputPeak = processor.readoutInputPeak.load (std::memory_order_acquire);
     block.outputPeakL = processor.readoutOutputPeakL.load (std::memory_order_acquire);
     block.outputPeakR = processor.readoutOutputPeakR.load (std::memory_order_acquire);
+    const int channels = processor.readoutOutputChannels.load (std::memory_order_acquire);
+    for (int channel = 0; channel < channels && channel < dsp::largestChannelCount; ++channel)
+        block.outputPeakLoudest = std::max (
+            block.outputPeakLoudest,
+            processor.readoutOutputPeaks[static_cast<size_t> (channel)].load (std::memory_order_acquire));
+    block.sourceAngleDegrees = processor.readoutSourceAngleDegrees.load (std::memory_order_acquire);
     block.motionState = processor.readoutMotionState.load (std::memory_order_acquire);
     return block;
 }
@@ -106,7 +115,7 @@ juce::Image snapshotEditor (MovantaAudioProcessor& processor)
 }
 
 void configure (MovantaAudioProcessor& processor, const RenderSettings& settings, int inputChannels, double sampleRate,
-                int blockSize)
+                int blockSize, dsp::OutputFormat outputFormat)
 {
     for (const auto& parameter : settings.parameters)
     {
@@ -125,6 +134,10 @@ void configure (MovantaAudioProcessor& processor, const RenderSettings& settings
     // The input bus is as wide as the source, as on a host's track of that width: the engine then
     // hears a mono channel, or every channel of a wider file, the way the plug-in does there.
     processor.setPlayConfigDetails (inputChannels, 2, sampleRate, blockSize);
+    // A multichannel entry renders its own format, on the bus a host would give it for that.
+    if (outputFormat != dsp::OutputFormat::stereo
+        && ! processor.setChannelLayoutOfBus (false, 0, channelSetOf (outputFormat)))
+        throw RenderError ("the plug-in refused a " + text::outputFormatName (outputFormat) + " output");
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
@@ -261,16 +274,18 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     const juce::int64 inputLength = input->lengthInSamples();
     const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
-    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, longestLength,
-                            passSettingsText (settings, sampleRate));
+    const auto outputFormat = dsp::entryFormat (settings.micType);
+    const auto fileChannels = fileChannelsFor (outputFormat);
+    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels,
+                            longestLength, passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
     processor.setPlayHead (&playHead);
-    configure (processor, settings, input->channelCount(), sampleRate, blockSize);
+    configure (processor, settings, input->channelCount(), sampleRate, blockSize, outputFormat);
 
-    // As wide as the input bus or the stereo output, whichever is wider, as a host's buffer is.
-    const int bufferChannels = std::max (2, input->channelCount());
+    // As wide as the input bus or the output bus, whichever is wider, as a host's buffer is.
+    const int bufferChannels = std::max ({ 2, input->channelCount(), dsp::channelCount (outputFormat) });
     juce::AudioBuffer<float> buffer (bufferChannels, blockSize);
     juce::MidiBuffer midi;
     PassTracker tracker;
@@ -337,7 +352,9 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     const auto& timing = tracker.timing();
     if (plotFile)
-        writePng (*plotFile, drawPassPlot (history->ranges(), timing, { passDescription (settings), settings.metric }));
+        writePng (*plotFile, drawPassPlot (history->ranges(), timing,
+                                           { passDescription (settings), settings.metric,
+                                             outputFormat != dsp::OutputFormat::stereo }));
     if (snapshotFile)
         writePng (*snapshotFile, *snapshot);
 
@@ -348,8 +365,9 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     if (snapshotFile)
         snapshotFile->commit();
 
-    std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", stereo, "
-                          + text::fixed (sampleRate, 0) + " Hz, " + writer.sampleFormatText() + "; "
+    std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
+                          + fileChannels.description + ", " + text::fixed (sampleRate, 0) + " Hz, "
+                          + writer.sampleFormatText() + "; "
                           + timingText (timing, loopPeriod, settings.timeMode == TimeMode::loop, blockSize)
                           + "; output peak " + levelText (tracker.outputPeak())
                           + clippingText (writer.clippedSamples(), settings.format);
