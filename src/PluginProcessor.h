@@ -44,7 +44,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    // The ten controls and, unless `withBypass` is false (an LV2, where the host's port is the
+    // bypass), the bypass switch.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool withBypass = true);
 
     static juce::String formatMicDistanceText (float normalisedValue, int units);
     static juce::String formatMicRotationText (float normalisedValue);
