@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -127,12 +128,14 @@ TEST (HostedBypass, EachFormatOffersExactlyOneBypassControl)
 
 TEST (HostedBypass, TheBypassControlPassesTheInputWhileThePassWaits)
 {
-    // 100 blocks processed, 200 bypassed, 100 processed; and the same 200 processed blocks without
-    // the bypass between them.
-    std::vector<bool> withBypass (400, false);
+    // 100 blocks processed, 200 bypassed, 50 with the bypass automated on and off every block,
+    // 100 processed; and, without any bypass, as many blocks as those processed.
+    std::vector<bool> withBypass (450, false);
     std::fill (withBypass.begin() + 100, withBypass.begin() + 300, true);
-    const std::vector<bool> without (200, false);
-    const int sampleAt100 = 100 * blockSize, sampleAt300 = 300 * blockSize;
+    for (size_t block = 300; block < 350; ++block)
+        withBypass[block] = block % 2 == 0;
+    const auto processedCount = std::count (withBypass.begin(), withBypass.end(), false);
+    const std::vector<bool> without (static_cast<size_t> (processedCount), false);
 
     juce::AudioBuffer<float> input (2, blockSize);
     fillInput (input);
@@ -148,27 +151,35 @@ TEST (HostedBypass, TheBypassControlPassesTheInputWhileThePassWaits)
 
         const auto bypassed = runBlocks (*plugin, withBypass);
         const auto processed = runBlocks (*reference, without);
-        RecordProperty (std::string (format.name) + "_parameter_changes_in_400_blocks",
+        RecordProperty (std::string (format.name) + "_parameter_changes_in_450_blocks",
                         bypassed.parameterChangesDuringBlocks);
         EXPECT_EQ (bypassed.parameterChangesDuringBlocks, 0);
         EXPECT_EQ (processed.parameterChangesDuringBlocks, 0);
 
         // Processed, the output is the pass, far from the input.
-        EXPECT_EQ (largestDifference (processed.output, 0, bypassed.output, 0, sampleAt100), 0.0f);
-        EXPECT_GT (largestDifference (input, 0, bypassed.output, sampleAt100 - blockSize, blockSize), 0.05f);
+        EXPECT_GT (largestDifference (input, 0, bypassed.output, 99 * blockSize, blockSize), 0.05f);
 
-        // Bypassed, every block is its input, sample for sample.
-        for (int block = 100; block < 300; ++block)
-            ASSERT_EQ (largestDifference (input, 0, bypassed.output, block * blockSize, blockSize), 0.0f) << block;
-
-        // Switched back, the pass goes on from where it stopped.
-        EXPECT_EQ (largestDifference (processed.output, sampleAt100, bypassed.output, sampleAt300, sampleAt100), 0.0f);
+        // Bypassed, a block is its input, sample for sample; processed, it is the block the pass
+        // without bypass gave at the same point of the pass: the pass waits while bypassed.
+        int processedSoFar = 0;
+        for (size_t block = 0; block < withBypass.size(); ++block)
+        {
+            const int at = static_cast<int> (block) * blockSize;
+            if (withBypass[block])
+                ASSERT_EQ (largestDifference (input, 0, bypassed.output, at, blockSize), 0.0f) << block;
+            else
+                ASSERT_EQ (
+                    largestDifference (processed.output, processedSoFar++ * blockSize, bypassed.output, at, blockSize),
+                    0.0f)
+                    << block;
+        }
 
         // And both formats give the same samples.
         if (firstFormatOutput.getNumSamples() == 0)
             firstFormatOutput = bypassed.output;
         else
-            EXPECT_EQ (largestDifference (firstFormatOutput, 0, bypassed.output, 0, 400 * blockSize), 0.0f);
+            EXPECT_EQ (largestDifference (firstFormatOutput, 0, bypassed.output, 0, bypassed.output.getNumSamples()),
+                       0.0f);
     }
 }
 
