@@ -16,9 +16,11 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/movanta-ccache}"
 export CCACHE_BASEDIR="$PWD"
 # Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
-# no gain in what the sanitizers find.
+# no gain in what the sanitizers find. They also log the framework's assertions, which the tests
+# turn into failures; the Release tree above builds the binaries as they ship, without them.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
-                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF)
+                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF
+                 -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON)
 
 cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address
 cmake --build build-asan --parallel

@@ -143,14 +143,21 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
 
     updateSelectors();
 
+    // Each handler notes what it stored as followed, so that the next tick leaves the box as it is
+    // and still follows a restore that comes after the pick.
     unitsBox.onChange = [this] {
-        processorRef.guiUnits.store (unitsBox.getSelectedItemIndex());
+        followedSettings.units = unitsBox.getSelectedItemIndex();
+        processorRef.guiUnits.store (*followedSettings.units);
         updateValueLabels();
     };
     directionBox.onChange = [this] {
-        processorRef.guiDirectionFlipped.store (directionBox.getSelectedItemIndex() == 1);
+        followedSettings.direction = directionBox.getSelectedItemIndex() == 1 ? 1 : 0;
+        processorRef.guiDirectionFlipped.store (*followedSettings.direction == 1);
     };
-    micTypeBox.onChange = [this] { processorRef.guiMicType.store (micTypeBox.getSelectedItemIndex()); };
+    micTypeBox.onChange = [this] {
+        followedSettings.micType = micTypeBox.getSelectedItemIndex();
+        processorRef.guiMicType.store (*followedSettings.micType);
+    };
 
     // Clicking the active mode again still restarts the pass: the reset is requested every time.
     const auto selectMode = [this] (int mode) {
@@ -284,13 +291,21 @@ void MovantaAudioProcessorEditor::updateMicTypeTexts()
 
 void MovantaAudioProcessorEditor::updateSelectors()
 {
-    // Re-applied on every tick, so the boxes follow settings restored from outside (a state the host
-    // loads while the window is open), and choosing the item a box shows always means that item.
-    // Selected without notification, so following never writes a setting back (and never turns one
-    // outside the list into a valid one).
-    unitsBox.setSelectedId (itemIdForSetting (processorRef.guiUnits.load()), juce::dontSendNotification);
-    directionBox.setSelectedId (processorRef.guiDirectionFlipped.load() ? 2 : 1, juce::dontSendNotification);
-    micTypeBox.setSelectedId (itemIdForSetting (processorRef.guiMicType.load()), juce::dontSendNotification);
+    // A box follows its setting whenever the setting has changed since the box last showed it, so
+    // the boxes follow settings restored from outside (a state the host loads while the window is
+    // open). It is left alone otherwise: a pick from a box's menu reaches its handler only through
+    // the message loop, and putting the box back to the old setting in between would make the
+    // handler store the old setting instead of the pick. Selected without notification, so
+    // following never writes a setting back (and never turns one outside the list into a valid one).
+    const auto follow = [] (juce::ComboBox& box, int setting, std::optional<int>& followed) {
+        if (followed == setting)
+            return;
+        box.setSelectedId (itemIdForSetting (setting), juce::dontSendNotification);
+        followed = setting;
+    };
+    follow (unitsBox, processorRef.guiUnits.load(), followedSettings.units);
+    follow (directionBox, processorRef.guiDirectionFlipped.load() ? 1 : 0, followedSettings.direction);
+    follow (micTypeBox, processorRef.guiMicType.load(), followedSettings.micType);
 }
 
 void MovantaAudioProcessorEditor::updateValueLabels()

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 // The plug-in's window: four panels of controls under a header display that pictures the pass.
 // Everything it edits lives in the processor, so closing and reopening it loses nothing. Members
@@ -70,6 +71,13 @@ public:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 10> sliderAttachments;
 
     ReadoutSnapshot readoutSnapshot;
+
+    // The processor's settings as the three boxes last showed them (none before the first sync).
+    struct FollowedSettings
+    {
+        std::optional<int> units, direction, micType;
+    };
+    FollowedSettings followedSettings;
 
     std::array<juce::Rectangle<int>, 4> knobTitleAreas {};
     std::array<juce::Rectangle<int>, 6> captionAreas {};

@@ -47,6 +47,17 @@ std::unique_ptr<juce::AudioParameterFloat> makeUnitParameter (const char* id, co
 
 std::string micDistanceHostText (float rawValue) { return movanta::text::micDistanceText (rawValue, 0); }
 
+// An LV2 host switches a plug-in off through the "enabled" port that the framework's LV2 client
+// declares for every plug-in, and where the plug-in offers a bypass parameter that client writes
+// the port's value into it on every block and reports each write to the host as a change. So an LV2
+// has the port as its one bypass and no bypass parameter of its own: the client then runs the
+// framework's bypassed block while the port is off, which passes the buffer through without
+// processing it, exactly as the parameter does elsewhere.
+bool offersItsOwnBypass (juce::AudioProcessor::WrapperType wrapper)
+{
+    return wrapper != juce::AudioProcessor::wrapperType_LV2;
+}
+
 // The delay ring holds this much of the input: no sound is in flight for longer.
 constexpr double longestFlightSeconds = 30.0;
 
@@ -74,7 +85,7 @@ MovantaAudioProcessor::MovantaAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Movanta", createParameterLayout())
+      apvts (*this, nullptr, "Movanta", createParameterLayout (offersItsOwnBypass (wrapperType)))
 {
     distanceAttParam = apvts.getRawParameterValue ("distanceAtt");
     airEqParam = apvts.getRawParameterValue ("airEq");
@@ -92,7 +103,7 @@ MovantaAudioProcessor::MovantaAudioProcessor()
 
 MovantaAudioProcessor::~MovantaAudioProcessor() = default;
 
-juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::createParameterLayout (bool withBypass)
 {
     using namespace movanta::text;
 
@@ -108,7 +119,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::creat
     layout.add (makeUnitParameter ("acceleration", "Acceleration", 0.5f, accelerationText, accelerationFromText));
     layout.add (makeUnitParameter ("micDistance", "Mic Distance", 0.256809f, micDistanceHostText, micDistanceFromText));
     layout.add (makeUnitParameter ("timeToPeak", "Time To Peak", 0.125f, timeToPeakText, timeToPeakFromText));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    if (withBypass)
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
     return layout;
 }
 
@@ -234,6 +246,8 @@ void MovantaAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tree.isValid())
         return;
 
+    // A saved value without a parameter here (the bypass, in an LV2) stays in the tree and is saved
+    // again as it came, so a state passing through keeps it.
     apvts.replaceState (tree);
 
     guiUnits.store (static_cast<int> (tree.getProperty ("guiUnits", 0)));

@@ -47,7 +47,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processorLayoutsChanged() override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    // The ten controls and, unless `withBypass` is false (an LV2, where the host's port is the
+    // bypass), the bypass switch.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool withBypass = true);
 
     static juce::String formatMicDistanceText (float normalisedValue, int units);
     static juce::String formatMicRotationText (float normalisedValue);

@@ -1,9 +1,10 @@
 // Checks what the window's controls do to the processor: the knobs move their parameters and follow
-// them, the three selectors write their settings (and opening the window writes nothing back, even
-// for a setting outside the list), the mode, Reset, Now and ">" buttons, the value labels in both
-// unit systems, and the timer tick that copies the readouts and keeps the selectors, the labels and
-// the mode buttons in step with settings changed from outside (a state the host restores while the
-// window is open). These are the paths from a user's click to the sound.
+// them, the three selectors write their settings (a pick holds even when the timer ticks before its
+// notification arrives, and opening the window writes nothing back, even for a setting outside the
+// list), the mode, Reset, Now and ">" buttons, the value labels in both unit systems, and the timer
+// tick that copies the readouts and keeps the selectors, the labels and the mode buttons in step
+// with settings changed from outside (a state the host restores while the window is open). These
+// are the paths from a user's click to the sound.
 #include "EditorTestFixture.h"
 
 #include <limits>
@@ -24,6 +25,17 @@ void setParameter (MovantaAudioProcessor& processor, const char* id, float value
 float parameterValue (MovantaAudioProcessor& processor, const char* id)
 {
     return processor.apvts.getParameter (id)->getValue();
+}
+
+// Lets the message loop deliver what is queued so far, as a host's loop does. Without modal loops
+// the framework's loop stops only once per process: ctest runs each test in a process of its own,
+// and no other test here runs the loop.
+void deliverQueuedMessages()
+{
+    auto& messageManager = *juce::MessageManager::getInstance();
+    ASSERT_FALSE (messageManager.hasStopMessageBeenSent());
+    messageManager.stopDispatchLoop(); // queued behind the messages already waiting
+    messageManager.runDispatchLoop();
 }
 
 struct KnobCase
@@ -173,6 +185,43 @@ TEST (EditorControls, SelectorsWriteTheirSettings)
     }
 
     EXPECT_FALSE (p.resetRequested.load()); // none of the selectors restarts the pass
+}
+
+TEST (EditorControls, APickSurvivesATimerTickBeforeItsNotificationArrives)
+{
+    // A pick from a box's menu reaches its handler through the message loop, so the window's
+    // timer can tick in between: the pick must still be what the handler stores.
+    OpenEditor editor;
+    auto& p = editor.processor;
+    const struct
+    {
+        juce::ComboBox Editor::*box;
+        int pickedId;
+    } picks[] = { { &Editor::unitsBox, 2 }, { &Editor::directionBox, 2 }, { &Editor::micTypeBox, 3 } };
+    for (const auto& pick : picks)
+        ((*editor).*pick.box).setSelectedId (pick.pickedId, juce::sendNotificationAsync); // as the menu picks
+
+    editor->timerCallback();
+    deliverQueuedMessages();
+
+    EXPECT_EQ (p.guiUnits.load(), 1);
+    EXPECT_TRUE (p.guiDirectionFlipped.load());
+    EXPECT_EQ (p.guiMicType.load(), 2);
+    for (const auto& pick : picks)
+        EXPECT_EQ (((*editor).*pick.box).getSelectedId(), pick.pickedId);
+    EXPECT_EQ (editor->sourceSpeedValue.getText(), "80.5 km/h");
+
+    // The host then restores the session's earlier state, with the settings from before the
+    // picks: the boxes follow it.
+    MovantaAudioProcessor earlier;
+    juce::MemoryBlock state;
+    earlier.getStateInformation (state);
+    p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    editor->timerCallback();
+    EXPECT_EQ (editor->unitsBox.getText(), "mph / ft / F");
+    EXPECT_EQ (editor->directionBox.getText(), "Left -> Right");
+    EXPECT_EQ (editor->micTypeBox.getText(), "Stereo (ORTF)");
+    EXPECT_EQ (editor->sourceSpeedValue.getText(), "50.0 mph");
 }
 
 TEST (EditorControls, ModeButtonsSelectTheModeAndRestartThePass)

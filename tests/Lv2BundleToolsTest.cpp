@@ -1,8 +1,8 @@
 // Reads the built bundle with Debian's own LV2 tools, the library most Linux hosts use to discover
 // plug-ins: lv2ls must list the absolute URI (a relative one cannot be resolved by any host),
 // lv2info must show the plug-in with its ports in their stereo groups and no empty author links,
-// and serdi must parse every Turtle file, in which the eleven parameters are declared with their
-// names, ranges and defaults.
+// and serdi must parse every Turtle file, in which the ten parameters are declared with their
+// names, ranges and defaults, and the bypass only as the host's "enabled" port.
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -106,14 +106,16 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
         { "acceleration", "Acceleration", "0.5" },
         { "micDistance", "Mic Distance", "0.256809" },
         { "timeToPeak", "Time To Peak", "0.125" },
-        { "bypass", "Bypass", "0" },
     };
     EXPECT_TRUE (triples.contains ("<http://usefulinc.com/ns/doap#revision> \"1.0.0\" ."));
 
     int declared = 0;
     for (const auto& line : lines)
         declared += line.startsWith (writable) ? 1 : 0;
-    EXPECT_EQ (declared, 11);
+    EXPECT_EQ (declared, 10);
+    EXPECT_FALSE (triples.contains (juce::String ("<") + MOVANTA_LV2_URI + ":bypass>"));
+    EXPECT_TRUE (
+        triples.contains ("<http://lv2plug.in/ns/lv2core#designation> <http://lv2plug.in/ns/lv2core#enabled> ."));
 
     const auto lv2 = juce::String ("<http://lv2plug.in/ns/lv2core#");
     for (const auto& p : parameters)

@@ -85,20 +85,21 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
     ASSERT_NE (lv2, nullptr);
     ASSERT_NE (vst3, nullptr);
 
-    // The eleven, and the host's own bypass on the LV2 "enabled" port, which drives the plug-in's.
-    ASSERT_EQ (lv2->getParameters().size(), 12);
+    // The ten controls, and the host's own bypass on the LV2 "enabled" port where the VST3 has its
+    // bypass parameter.
+    ASSERT_EQ (lv2->getParameters().size(), 11);
     auto* hostBypass = lv2->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
     EXPECT_EQ (hostBypass->getName (100), "Bypass");
     EXPECT_EQ (hostBypass->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (parameterOf (*lv2, 10), nullptr);
 
     for (int i = 0; i < 11; ++i)
     {
         const auto* expected = vst3->getParameters()[i];
-        const auto* parameter = parameterOf (*lv2, i);
+        const auto* parameter = i < 10 ? parameterOf (*lv2, i) : hostBypass;
         SCOPED_TRACE (movanta::test::parameterIds[i]);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_NE (parameter, hostBypass);
         EXPECT_EQ (parameter->getName (100), expected->getName (100));
         EXPECT_FLOAT_EQ (parameter->getDefaultValue(), expected->getDefaultValue());
         EXPECT_FLOAT_EQ (parameter->getValue(), expected->getValue());
@@ -115,11 +116,8 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
         EXPECT_EQ (parameterOf (*lv2, i)->getCurrentValueAsText(), defaultTexts[i]);
         EXPECT_EQ (parameterOf (*lv2, i)->getText (0.25f, 100), "0.25");
     }
-    for (auto* bypass : { parameterOf (*lv2, 10), hostBypass })
-    {
-        EXPECT_EQ (bypass->getText (0.0f, 100), "Off");
-        EXPECT_EQ (bypass->getText (1.0f, 100), "On");
-    }
+    EXPECT_EQ (hostBypass->getText (0.0f, 100), "Off");
+    EXPECT_EQ (hostBypass->getText (1.0f, 100), "On");
 
     EXPECT_FALSE (lv2->acceptsMidi());
     EXPECT_FALSE (lv2->producesMidi());

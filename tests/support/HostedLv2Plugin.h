@@ -50,7 +50,8 @@ inline const char* const parameterIds[] = { "distanceAtt", "airEq",      "temper
 
 // The plug-in's parameter at its own index, in either format. The LV2 host lists the host's own
 // bypass (the "enabled" port) first and then the plug-in's parameters sorted by URI, so there it is
-// found by its URI.
+// found by its URI; the LV2 has no "bypass" parameter (its bypass is that port), so there index 10
+// finds none.
 inline juce::AudioProcessorParameter* parameterOf (juce::AudioPluginInstance& plugin, int index)
 {
     if (plugin.getPluginDescription().pluginFormatName != "LV2")

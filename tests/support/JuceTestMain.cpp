@@ -1,6 +1,8 @@
 // Test entry for every executable that uses the framework: starts the message manager (editors,
-// timers and the VST3 host need it) and turns framework assertions into test failures, so a
-// misuse of the framework fails the suite in Release builds too.
+// timers and the VST3 host need it) and turns logged framework assertions into test failures, so a
+// misuse of the framework fails the suite in optimised builds too. The host tests' own framework
+// always logs them; the plug-in's code logs them in trees built with
+// MOVANTA_LOG_FRAMEWORK_ASSERTIONS (the sanitizer trees), never in the binaries that ship.
 #include "FrameworkAssertions.h"
 
 #include <gtest/gtest.h>
