@@ -320,7 +320,7 @@ void MovantaAudioProcessor::triggerMotion()
 
     // Seeds the delay solver with the straight-line travel time from the start point.
     propagationDelay = startFlightSeconds();
-    machFold = movanta::dsp::findMachFold (motionConstants());
+    propagationSolver.startPass (motionConstants());
     publishStartReadouts();
     readoutMotionState.store (1, std::memory_order_release);
 }
@@ -329,7 +329,7 @@ void MovantaAudioProcessor::applyMicDistance()
 {
     // The one control that never restarts a pass takes effect where a pass starts anew on its own.
     closestDistance = movanta::dsp::closestDistanceMetres (micDistanceParam->load());
-    machFold = movanta::dsp::findMachFold (motionConstants());
+    propagationSolver.startPass (motionConstants());
     publishStartReadouts();
 }
 
@@ -384,7 +384,8 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
         resetMotionState();
 
     block.timeMode = guiTimeMode.load (std::memory_order_acquire);
-    if (block.timeMode != lastTimeMode)
+    const bool modeSwitched = block.timeMode != lastTimeMode;
+    if (modeSwitched)
     {
         resetMotionState();
         lastTimeMode = block.timeMode;
@@ -410,25 +411,21 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
             buffer.clear();
             return false;
         }
+        // A mode switch has just started the pass anew; otherwise the transport starting or the
+        // timeline jumping does, also when a control or Reset ended the pass in the same block.
         const bool transportStarted = block.hostPlaying && ! hostWasPlaying;
-        if (motionActive == 0)
-            triggerMotion();
-        else if (transportStarted || hostTimeJumped (block.hostTime))
+        const bool jumped = movanta::dsp::timelineJumped (lastHostTime, lastTimelineMotion, block.hostTime);
+        if (! modeSwitched && (transportStarted || jumped))
             restartAtHostTime();
+        else if (motionActive == 0)
+            triggerMotion();
+        lastTimelineMotion = movanta::dsp::timelineMotionInto (lastHostTime, lastTimelineMotion, block.hostTime,
+                                                               buffer.getNumSamples() / sampleRate);
         hostWasPlaying = block.hostPlaying;
         lastHostTime = block.hostTime;
-        lastHostBlockEnd = block.hostTime + buffer.getNumSamples() / sampleRate;
         block.followsHostClock = true;
     }
     return true;
-}
-
-bool MovantaAudioProcessor::hostTimeJumped (double hostTime) const noexcept
-{
-    // A stopped transport repeats its time, and hosts round a running one: only a time away from
-    // where the last block ended is a new place on the timeline.
-    constexpr double toleranceSeconds = 0.001;
-    return lastHostTime >= 0.0 && hostTime != lastHostTime && std::abs (hostTime - lastHostBlockEnd) > toleranceSeconds;
 }
 
 void MovantaAudioProcessor::restartAtHostTime()
@@ -679,7 +676,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         advanceClock (i, block);
 
-        const auto emission = solvePropagation (motionConstants(), machFold, motionTime, propagationDelay, block.dt);
+        const auto emission = propagationSolver.solve (motionConstants(), motionTime, propagationDelay, block.dt);
         propagationDelay = emission.delaySeconds;
         emissionDistance = emission.distanceMetres;
 

@@ -6,7 +6,8 @@
 #include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
 #include "dsp/OutputFormat.h"
-#include "dsp/RetardedTime.h"
+#include "dsp/PropagationDelay.h"
+#include "dsp/TimelineJump.h"
 
 #include <array>
 #include <atomic>
@@ -90,7 +91,7 @@ public:
     double startPosition = 0.0;
     double closestDistance = 3.0;
     double propagationDelay = 0.0;
-    movanta::dsp::MachFold machFold; // where a pass faster than sound outruns its own sound
+    movanta::dsp::PropagationSolver propagationSolver;
     double silenceTime = 0.0;
     float lastSourceSpeedRaw = -1.0f;
     float lastAccelerationRaw = -1.0f;
@@ -98,7 +99,7 @@ public:
     int lastTimeMode = -1;
     bool hostWasPlaying = false;
     double lastHostTime = -1.0;
-    double lastHostBlockEnd = -1.0; // host time at the end of the last Timecode block
+    movanta::dsp::TimelineMotion lastTimelineMotion;
     std::atomic<float> hostTimeSeconds { 0.0f };
 
     // Propagation delay line and the spaced pair's capsule ring. Only the newest
@@ -192,7 +193,6 @@ private:
         bool playing = false;
     };
     HostPosition currentHostPosition() const;
-    bool hostTimeJumped (double hostTime) const noexcept;
     void restartAtHostTime();
     double startFlightSeconds() const noexcept;
     void publishStartReadouts();

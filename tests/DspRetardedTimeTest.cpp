@@ -81,28 +81,40 @@ TEST (RetardedTime, FoldIsWhereTheArrivalTimeStopsRising)
 
 // Marches through a pass sample by sample as the engine does: the heard emission time satisfies
 // t = te + r(te)/c, never runs backwards (the time-reversed image is not heard), and jumps only
-// once, where the early branch ends, to the late branch.
+// once, where the early branch ends, to the late branch. The solve changes from the fixed point to
+// the bracketed solve once: alternating between the fixed point's slight lag and the exact root on
+// every other sample, as it would near the border, puts an image of the sound at half the rate.
 TEST (RetardedTime, SolveFollowsTheInOrderBranchesPastTheSpeedOfSound)
 {
     struct Case
     {
         Pass pass;
+        double rate;
         int jumps;
     };
-    for (const auto& c : { Case { machOnePointTwoSeven, 1 }, Case { supersonicReceding, 0 } })
+    const Case cases[] = {
+        { machOnePointTwoSeven, 48000.0, 1 },
+        { supersonicReceding, 48000.0, 0 },
+        // Crosses the border where the fixed point stops settling (about Mach 0.72 head-on).
+        { { "500 mph, +2 g, peak at 5 s", 1.0f, 1.0f, 0.125f, 0.0f }, 384000.0, 0 },
+    };
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.pass.name);
         const auto motion = motionOf (c.pass);
         const auto fold = findMachFold (motion);
-        const double samplePeriod = 1.0 / 48000.0;
+        const double samplePeriod = 1.0 / c.rate;
+        PropagationSolver solver;
+        solver.startPass (motion);
 
         double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
         double previousEmission = -delay;
-        int bracketedSamples = 0, jumps = 0;
+        bool wasBracketed = false;
+        int bracketedSamples = 0, jumps = 0, solverChanges = 0;
         for (int i = 1; i * samplePeriod < 2.0 * motion.timeToPeak; ++i)
         {
             const double t = i * samplePeriod;
-            const auto emission = solvePropagation (motion, fold, t, delay, samplePeriod);
+            const auto emission = solver.solve (motion, t, delay, samplePeriod);
             const double emissionTime = t - emission.delaySeconds;
             ASSERT_TRUE (std::isfinite (emission.delaySeconds)) << t;
 
@@ -123,11 +135,16 @@ TEST (RetardedTime, SolveFollowsTheInOrderBranchesPastTheSpeedOfSound)
                 EXPECT_LE (previousEmission, fold.entrySeconds);
                 EXPECT_GE (emissionTime, fold.exitSeconds);
             }
+
+            solverChanges += emission.bracketed != wasBracketed ? 1 : 0;
+            wasBracketed = emission.bracketed;
+
             previousEmission = emissionTime;
             delay = emission.delaySeconds;
         }
         EXPECT_EQ (jumps, c.jumps);
-        EXPECT_GT (bracketedSamples, 48000); // seconds of the pass need the bracketed solve
+        EXPECT_GT (bracketedSamples, c.rate); // seconds of the pass need the bracketed solve
+        EXPECT_EQ (solverChanges, 1);
     }
 }
 
@@ -148,13 +165,14 @@ TEST (RetardedTime, SettledFixedPointIsKeptBitForBit)
             SCOPED_TRACE (pass.name);
             SCOPED_TRACE (rate);
             const auto motion = motionOf (pass);
-            const auto fold = findMachFold (motion);
+            PropagationSolver solver;
+            solver.startPass (motion);
             double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
             for (int i = 1; i < rate * 2.0 * motion.timeToPeak; ++i)
             {
                 const double t = i / rate;
                 const auto fixedPoint = solveEmission (motion, t, delay);
-                const auto solved = solvePropagation (motion, fold, t, delay, 1.0 / rate);
+                const auto solved = solver.solve (motion, t, delay, 1.0 / rate);
                 ASSERT_FALSE (solved.bracketed) << t;
                 ASSERT_EQ (solved.delaySeconds, fixedPoint.delaySeconds) << t;
                 ASSERT_EQ (solved.positionMetres, fixedPoint.positionMetres) << t;

@@ -49,6 +49,7 @@ struct HostedPass
     std::vector<float> left;
     juce::int64 inputSamples = 0;
     double toneHz = 1000.0;
+    double playRate = 1.0; // how far the timeline moves per block, in blocks
 
     HostedPass (int timeMode, float micDistance, float timeToPeak)
     {
@@ -87,7 +88,7 @@ struct HostedPass
             plugin->processBlock (buffer, midi);
             left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
             if (transport.playing)
-                transport.timelineSamples += blockSize;
+                transport.timelineSamples += std::lround (playRate * blockSize);
         }
     }
 };
@@ -196,6 +197,7 @@ TEST (HostTransport, TimecodeJumpPlaysExactlyAsAFreshStartThere)
         double playFor, jumpTo;
         bool stoppedBefore;
         bool restarts;
+        bool speedMovesAtTheJump = false;
     };
     const Case cases[] = {
         { "loop back to the start", 1.2, 0.0, false, true },
@@ -203,6 +205,7 @@ TEST (HostTransport, TimecodeJumpPlaysExactlyAsAFreshStartThere)
         { "jump back by 100 ms", 0.6, 0.5, false, true },
         { "stopped playhead moved, then played", 0.5, 0.1, true, true },
         { "transport started where it stopped", 0.5, -1.0, true, true },
+        { "jump while Source Speed moves", 0.6, 0.2, false, true, true },
         { "timeline drifts by 0.5 ms", 0.5, 0.5 + 0.0005, false, false },
     };
 
@@ -220,10 +223,14 @@ TEST (HostTransport, TimecodeJumpPlaysExactlyAsAFreshStartThere)
         }
         if (c.jumpTo >= 0.0)
             jumped.transport.timelineSamples = static_cast<juce::int64> (std::lround (c.jumpTo * rate));
+        if (c.speedMovesAtTheJump)
+            jumped.parameter ("Source Speed")->setValueNotifyingHost (0.5f);
         const size_t jumpIndex = jumped.left.size();
 
         // A fresh instance whose playback starts at that time, fed the same input from there.
         HostedPass fresh (2, micDistanceRaw (10.0), halfSecondToPeak);
+        if (c.speedMovesAtTheJump)
+            fresh.parameter ("Source Speed")->setValueNotifyingHost (0.5f);
         fresh.toneHz = jumped.toneHz;
         fresh.transport.timelineSamples = jumped.transport.timelineSamples;
         fresh.inputSamples = jumped.inputSamples;
@@ -238,5 +245,26 @@ TEST (HostTransport, TimecodeJumpPlaysExactlyAsAFreshStartThere)
             EXPECT_EQ (differing, 0u);
         else // the pass runs on with what it has heard, where a restart is silent while sound flies
             EXPECT_GT (rmsDb (jumped.left, jumpIndex / rate, jumpIndex / rate + 0.01), -20.0);
+    }
+}
+
+// A host playing at another speed moves its timeline on by more or less than a block each block;
+// once it runs steadily, the pass plays on instead of starting again on every block.
+TEST (HostTransport, ATimelineRunningAtAnotherSpeedIsNotAJump)
+{
+    for (const double playRate : { 0.5, 1.05, 2.0 })
+    {
+        SCOPED_TRACE (playRate);
+        HostedPass pass (2, micDistanceRaw (10.0), 0.125f); // Timecode, closest approach at 5 s
+        pass.process (0.5);
+        pass.playRate = playRate;
+        pass.process (2.0);
+
+        // The change of speed may start the pass once; the sound is back within 0.2 s and stays.
+        size_t silent = 0;
+        const auto settled = static_cast<size_t> (0.7 * rate);
+        for (size_t i = settled; i < pass.left.size(); ++i)
+            silent += pass.left[i] == 0.0f ? 1 : 0;
+        EXPECT_LT (silent, (pass.left.size() - settled) / 100);
     }
 }

@@ -48,26 +48,46 @@ inline Emission solveEmission (const MotionConstants& motion, double t, double p
     return emission;
 }
 
-// The delay heard at t: the fixed point wherever it settles, so every pass below the speed of sound
-// sounds as it always has, and the bracketed solve where it does not. A fixed point whose twelfth
-// step still moves the delay by a fiftieth of a sample has not settled: below the speed of sound
-// that step stays under a hundredth of a sample (500 mph head-on, the fastest pass without
-// acceleration), while an iteration that diverges, or crawls near the speed of sound, still moves
-// by most of a sample. The bracketed solve runs only on those samples.
-inline Emission solvePropagation (const MotionConstants& motion, const MachFold& fold, double t,
-                                  double previousDelaySeconds, double samplePeriodSeconds) noexcept
+// The delay solve of one pass. The fixed point answers wherever it settles, so every pass below the
+// speed of sound sounds as it always has. A fixed point whose twelfth step still moves the delay by
+// a fiftieth of a sample has not settled: below the speed of sound that step stays under a
+// hundredth of a sample (500 mph head-on, the fastest pass without acceleration), while an
+// iteration that diverges, or crawls near the speed of sound, still moves by most of a sample.
+// From the first sample it has not settled on, the bracketed solve answers alone until the pass
+// starts again: near the border the fixed point would settle on every other sample, and the delay
+// would alternate between its slight lag and the exact root at half the sample rate.
+class PropagationSolver
 {
-    constexpr double convergedStepSeconds = 1e-7;
-    const auto fixedPoint = solveEmission (motion, t, previousDelaySeconds);
-    if (fixedPoint.lastStepSeconds < std::max (convergedStepSeconds, samplePeriodSeconds / 50.0))
-        return fixedPoint;
+public:
+    void startPass (const MotionConstants& motion) noexcept
+    {
+        fold = findMachFold (motion);
+        bracketing = false;
+    }
 
-    const double emissionSeconds = bracketedEmissionSeconds (motion, fold, t, previousDelaySeconds);
-    Emission emission;
-    emission.positionMetres = positionAt (motion, emissionSeconds);
-    emission.distanceMetres = std::hypot (emission.positionMetres, motion.closestDistance);
-    emission.delaySeconds = emission.distanceMetres / speedOfSound;
-    emission.bracketed = true;
-    return emission;
-}
+    Emission solve (const MotionConstants& motion, double t, double previousDelaySeconds,
+                    double samplePeriodSeconds) noexcept
+    {
+        if (! bracketing)
+        {
+            constexpr double convergedStepSeconds = 1e-7;
+            const auto fixedPoint = solveEmission (motion, t, previousDelaySeconds);
+            if (fixedPoint.lastStepSeconds < std::max (convergedStepSeconds, samplePeriodSeconds / 50.0))
+                return fixedPoint;
+            bracketing = true;
+        }
+
+        const double emissionSeconds = bracketedEmissionSeconds (motion, fold, t, previousDelaySeconds);
+        Emission emission;
+        emission.positionMetres = positionAt (motion, emissionSeconds);
+        emission.distanceMetres = std::hypot (emission.positionMetres, motion.closestDistance);
+        emission.delaySeconds = emission.distanceMetres / speedOfSound;
+        emission.bracketed = true;
+        return emission;
+    }
+
+private:
+    MachFold fold;
+    bool bracketing = false;
+};
 } // namespace movanta::dsp
