@@ -2,8 +2,8 @@
 // broken input renders the others, reports the broken one in one line and exits non-zero; an
 // output that is the input itself (by any name or link) is refused before it is overwritten;
 // Ctrl-C and SIGTERM in the middle of a render that would take hours leave no temporary file; and
-// a plot of a render hundreds of thousands of blocks long is drawn. A user would meet each of
-// these as lost work or a disk filling up.
+// a plot of a render hundreds of thousands of blocks long is drawn; a name too long for its folder
+// is refused before the render. A user would meet each of these as lost work or a disk filling up.
 #include "RenderProgram.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -215,6 +215,37 @@ TEST_F (RenderBatch, WritesOutputsWithTheLongestNamesTheFileSystemTakes)
     expected.sort (false);
     EXPECT_EQ (filesInFolder(), expected);
     EXPECT_GT (readAudio (folder.getChildFile (longest.c_str())).samples.getNumSamples(), 24000);
+}
+
+TEST_F (RenderBatch, RefusesANameTooLongForItsFolderBeforeRendering)
+{
+    // One byte past the 255 the file system takes: the hidden temporary name is shortened to fit,
+    // so only the final rename would fail, after the whole render. The name is refused first, in
+    // the system's words, with nothing rendered and nothing left. In a batch, a 255-byte .wav
+    // rendered as FLAC gets a 256-byte output name.
+    const std::string tooLong = std::string (252, 'b') + ".wav";
+    const auto single = runRender ({ "--source", "noise", "--duration", "120", "-o", path (tooLong.c_str()) }, true);
+    EXPECT_EQ (single.exitCode, 1);
+    EXPECT_EQ (single.captured.trimEnd(), "movanta-render: cannot write --output '" + path (tooLong.c_str())
+                                              + "': File name too long (256 bytes; its folder takes names of up "
+                                                "to 255)");
+    EXPECT_TRUE (filesInFolder().isEmpty()) << filesInFolder().joinIntoString (", ");
+
+    const auto sounds = folder.getChildFile ("in");
+    const auto outputs = folder.getChildFile ("out");
+    ASSERT_TRUE (sounds.createDirectory() && outputs.createDirectory());
+    const std::string longest = std::string (251, 'c');
+    writeNoise (sounds.getChildFile ((longest + ".wav").c_str()), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 20.0);
+    const auto batch = runRender (
+        { "--input", sounds.getFullPathName(), "--output-folder", outputs.getFullPathName(), "--format", "flac" },
+        true);
+    EXPECT_EQ (batch.exitCode, 1);
+    EXPECT_TRUE (batch.captured.contains ("cannot write --output '"
+                                          + outputs.getChildFile ((longest + ".flac").c_str()).getFullPathName()
+                                          + "': File name too long (256 bytes"))
+        << batch.captured;
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    EXPECT_TRUE (outputs.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty());
 }
 
 TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
