@@ -1,9 +1,10 @@
 // Checks movanta-render's batch mode and its ways out, through the built program: a batch with a
 // broken input renders the others, reports the broken one in one line and exits non-zero; an
 // output that is the input itself (by any name or link) is refused before it is overwritten;
-// Ctrl-C and SIGTERM in the middle of a render that would take hours leave no temporary file; and
-// a plot of a render hundreds of thousands of blocks long is drawn; a name too long for its folder
-// is refused before the render. A user would meet each of these as lost work or a disk filling up.
+// Ctrl-C and SIGTERM in the middle of a render that would take hours leave no temporary file, nor
+// do a closed standard output and a file-size limit; a plot of a render hundreds of thousands of
+// blocks long is drawn; and a name too long for its folder is refused before the render. A user
+// would meet each of these as lost work or a disk filling up.
 #include "RenderProgram.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -144,6 +145,56 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
                                      juce::ChildProcess::wantStdErr);
         EXPECT_EQ (run.exitCode, interrupt.exitCode) << interrupt.signal << ": " << run.captured;
         EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.signal << ": " << filesInFolder().joinIntoString (", ");
+    }
+}
+
+TEST_F (RenderBatch, AClosedStandardOutputEndsTheRunWithAMessageAndNoTemporaryFile)
+{
+    // The reader of standard output gone (`movanta-render ... | head -c 1`): the next result line
+    // cannot be written. The run ends with one line on standard error and exit status 1, not killed
+    // by SIGPIPE: a batch stops the render still running and removes its temporary file; what was
+    // complete stays. The renderer starts only once the reader has gone.
+    const auto sounds = folder.getChildFile ("in");
+    const auto outputs = folder.getChildFile ("out");
+    ASSERT_TRUE (sounds.createDirectory() && outputs.createDirectory());
+    writeNoise (sounds.getChildFile ("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0.2);
+    for (const char* name : { "b.wav", "c.wav", "d.wav" })
+        writeNoise (sounds.getChildFile (name), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 10.0);
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::File folderWritten;
+        juce::StringArray written;
+    };
+    const Case cases[] = {
+        { { "--input", sounds.getFullPathName(), "--output-folder", outputs.getFullPathName(), "--jobs", "2" },
+          outputs,
+          { "a.wav" } },
+        { { "--source", "sine", "--duration", "0.5", "-o", path ("single.wav") },
+          folder,
+          { "in", "out", "single.wav" } },
+    };
+    for (const auto& closed : cases)
+    {
+        juce::StringArray command { "bash", "-c", "set -o pipefail; { sleep 0.3; exec \"$0\" \"$@\"; } | true",
+                                    MOVANTA_RENDER_PROGRAM };
+        command.addArray (closed.arguments);
+        const auto run = runProgram (command, juce::ChildProcess::wantStdErr);
+        const auto arguments = closed.arguments.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, 1) << arguments << ": " << run.captured;
+        EXPECT_EQ (linesOf (run.captured).joinIntoString ("\n"),
+                   "movanta-render: cannot write to standard output: Broken pipe")
+            << arguments;
+
+        juce::StringArray names;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (closed.folderWritten, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        EXPECT_EQ (names, closed.written) << arguments << ": " << names.joinIntoString (", ");
+        const auto written = closed.folderWritten.getChildFile (closed.written.strings.getLast());
+        EXPECT_GT (readAudio (written).samples.getNumSamples(), 9600) << written.getFullPathName();
     }
 }
 
@@ -291,6 +342,8 @@ TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
 {
     // A file-size limit makes the disk refuse the write as a full one would; the message names the
     // output as the user gave it, never the hidden temporary file, and gives the system's reason.
+    // The limit's signal, SIGXFSZ, which kills a program unless it is ignored, is left as a shell
+    // leaves it: the renderer ignores it itself, so the write fails and nothing is left behind.
     struct Case
     {
         const char* limitBlocks;
@@ -310,8 +363,7 @@ TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
     for (const auto& limited : cases)
     {
         juce::StringArray command { "sh", "-c",
-                                    juce::String ("trap '' XFSZ; ulimit -f ") + limited.limitBlocks
-                                        + "; exec \"$0\" \"$@\"",
+                                    juce::String ("ulimit -f ") + limited.limitBlocks + "; exec \"$0\" \"$@\"",
                                     MOVANTA_RENDER_PROGRAM };
         command.addArray (limited.arguments);
         const auto run = runProgram (command, juce::ChildProcess::wantStdErr);

@@ -4,6 +4,7 @@
 #include "ProgressBar.h"
 #include "RenderError.h"
 #include "RenderSession.h"
+#include "StandardOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -149,6 +150,33 @@ struct Outcome
     bool succeeded;
     std::string line;
 };
+
+// The threads rendering the batch. However the batch ends, even by an exception (standard output
+// closed), the renders still running are stopped through their progress callbacks, which fails
+// them the ordinary way and so removes their temporary files, and every thread is joined.
+class Workers
+{
+public:
+    ~Workers()
+    {
+        stopping = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    template <typename Work>
+    void start (int count, const Work& work)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back (work);
+    }
+
+    bool stopped() const { return stopping.load(); }
+
+private:
+    std::atomic<bool> stopping { false };
+    std::vector<std::thread> threads;
+};
 } // namespace
 
 int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
@@ -168,9 +196,10 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
     std::mutex outcomesMutex;
     std::condition_variable outcomeArrived;
     std::vector<Outcome> outcomes; // in the order the files finish
+    Workers workers;
 
     const auto work = [&] {
-        for (size_t index = nextJob++; index < jobCount; index = nextJob++)
+        for (size_t index = nextJob++; index < jobCount && ! workers.stopped(); index = nextJob++)
         {
             const auto& job = jobs[index];
             Outcome outcome { false, {} };
@@ -181,7 +210,9 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
                 auto jobSettings = settings;
                 jobSettings.inputPath = job.inputPath;
                 jobSettings.outputPath = job.outputPath;
-                outcome.line = renderPass (jobSettings, [&fractions, index] (double fraction, double) {
+                outcome.line = renderPass (jobSettings, [&fractions, &workers, index] (double fraction, double) {
+                    if (workers.stopped())
+                        throw RenderError ("the batch was stopped");
                     fractions[index].store (fraction, std::memory_order_relaxed);
                 });
                 outcome.succeeded = true;
@@ -198,9 +229,7 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         }
     };
 
-    std::vector<std::thread> workers;
-    for (int i = 0; i < std::min<int> (batch.jobs, static_cast<int> (jobCount)); ++i)
-        workers.emplace_back (work);
+    workers.start (std::min<int> (batch.jobs, static_cast<int> (jobCount)), work);
 
     ProgressBar progress;
     size_t reported = 0, failed = 0;
@@ -216,7 +245,10 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
             progress.finish();
         for (const auto& outcome : arrived)
         {
-            (outcome.succeeded ? std::cout : std::cerr) << outcome.line << std::endl;
+            if (outcome.succeeded)
+                writeLine (outcome.line);
+            else
+                std::cerr << outcome.line << std::endl;
             failed += outcome.succeeded ? 0 : 1;
         }
         reported += arrived.size();
@@ -228,11 +260,9 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
                          std::to_string (reported) + " of " + std::to_string (jobCount) + " files done");
     }
     progress.finish();
-    for (auto& worker : workers)
-        worker.join();
 
-    std::cout << "rendered " << (jobCount - failed) << " of " << jobCount << " files"
-              << (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string()) << std::endl;
+    writeLine ("rendered " + std::to_string (jobCount - failed) + " of " + std::to_string (jobCount) + " files"
+               + (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string()));
     return failed > 0 ? 1 : 0;
 }
 } // namespace movanta::render
