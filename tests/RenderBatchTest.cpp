@@ -1,10 +1,11 @@
 // Checks movanta-render's batch mode and its ways out, through the built program: a batch with a
 // broken input renders the others, reports the broken one in one line and exits non-zero; an
-// output that is the input itself (by any name or link) is refused before it is overwritten;
-// Ctrl-C and SIGTERM in the middle of a render that would take hours leave no temporary file, nor
-// do a closed standard output and a file-size limit; a plot of a render hundreds of thousands of
-// blocks long is drawn; and a name too long for its folder is refused before the render. A user
-// would meet each of these as lost work or a disk filling up.
+// output that is the input itself (by any name or link) is refused before it is overwritten, with
+// a message that tells a link from the file; Ctrl-C and SIGTERM in the middle of a render that
+// would take hours leave no temporary file, nor do a closed standard output and a file-size limit;
+// a plot of a render hundreds of thousands of blocks long is drawn; and a name too long for its
+// folder is refused before the render. A user would meet each of these as lost work or a disk
+// filling up.
 #include "RenderProgram.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -96,7 +97,7 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     {
         const auto run = runRender ({ "--input", input.getFullPathName(), "-o", output }, true);
         EXPECT_EQ (run.exitCode, 1) << output;
-        EXPECT_TRUE (run.captured.contains ("it is the input file itself")) << run.captured;
+        EXPECT_TRUE (run.captured.contains ("it is the input file itself, or a link to it")) << run.captured;
         EXPECT_EQ (filesInFolder(), filesBefore) << output;
     }
 
@@ -107,6 +108,26 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     EXPECT_TRUE (batch.captured.contains ("would replace that input file itself")) << batch.captured;
     EXPECT_EQ (input.loadFileAsString(), before);
     EXPECT_EQ (filesInFolder(), filesBefore);
+
+    // In another folder, a link to the input under the output's name: rendering would replace
+    // only the link, yet the batch is refused, saying what the output is.
+    for (const auto& makeLink : { symlink, link })
+    {
+        const auto linkFolder = folder.getChildFile ("out");
+        ASSERT_TRUE (linkFolder.createDirectory());
+        ASSERT_EQ (makeLink (input.getFullPathName().toRawUTF8(),
+                             linkFolder.getChildFile ("take.wav").getFullPathName().toRawUTF8()),
+                   0);
+        const auto linked = runRender (
+            { "--input", input.getFullPathName(), "--output-folder", linkFolder.getFullPathName() }, true);
+        EXPECT_EQ (linked.exitCode, 1);
+        EXPECT_EQ (linked.captured.trimEnd(),
+                   "movanta-render: the output '" + linkFolder.getChildFile ("take.wav").getFullPathName() + "' of '"
+                       + input.getFullPathName()
+                       + "' is a link to that input file; nothing was rendered (choose another --output-folder)");
+        EXPECT_EQ (input.loadFileAsString(), before);
+        EXPECT_TRUE (linkFolder.deleteRecursively());
+    }
 }
 
 TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)

@@ -107,20 +107,27 @@ void refuseOutputsOverInputs (const std::vector<Job>& jobs)
     {
         if (! job.error.empty())
             continue;
-        std::string replaced;
+        // The same folder entry is replaced by the render; a link to an input would only be
+        // replaced itself, but the batch is refused all the same, as a single render is.
+        std::string input;
+        bool isLink = false;
         struct stat file
         {};
         if (const auto entry = inputByEntry.find (folderEntry (job.outputPath)); entry != inputByEntry.end())
-            replaced = entry->second;
+            input = entry->second;
         else if (stat (job.outputPath.c_str(), &file) == 0)
             if (const auto same = inputByFile.find ({ file.st_dev, file.st_ino }); same != inputByFile.end())
-                replaced = same->second;
-        if (replaced.empty())
+            {
+                input = same->second;
+                isLink = true;
+            }
+        if (input.empty())
             continue;
 
+        const auto named = input == job.inputPath ? std::string ("that input file") : "the input '" + input + "'";
         throw RenderError (
-            "the output '" + job.outputPath + "' of '" + job.inputPath + "' would replace "
-            + (replaced == job.inputPath ? std::string ("that input file itself") : "the input '" + replaced + "'")
+            "the output '" + job.outputPath + "' of '" + job.inputPath + "' "
+            + (isLink ? "is a link to " + named : "would replace " + named + (input == job.inputPath ? " itself" : ""))
             + "; nothing was rendered (choose another --output-folder)");
     }
 }

@@ -62,7 +62,7 @@ OutputFile::OutputFile (const std::string& path, const char* option, const std::
     // Follows links both ways and compares the files themselves, so a link or a second name of the
     // input is caught as surely as the same spelling.
     if (! inputPath.empty() && sameFile (inputPath, absolute.string()))
-        throw RenderError ("cannot write " + shown + ": it is the input file itself");
+        throw RenderError ("cannot write " + shown + ": it is the input file itself, or a link to it");
     for (const auto* other : otherOutputs)
         if (other != nullptr && sameFile (other->targetPath(), absolute.string()))
             throw RenderError ("cannot write " + shown + ": it is the same file as " + other->shownName()
