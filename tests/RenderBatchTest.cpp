@@ -1,9 +1,11 @@
 // Checks movanta-render's batch mode and its ways out, through the built program: a batch with a
 // broken input renders the others, reports the broken one in one line and exits non-zero; an
-// output that is the input itself (by any name or link) is refused before it is overwritten;
-// Ctrl-C and SIGTERM in the middle of a render that would take hours leave no temporary file; and
-// a plot of a render hundreds of thousands of blocks long is drawn. A user would meet each of
-// these as lost work or a disk filling up.
+// output that is the input itself (by any name or link) is refused before it is overwritten, with
+// a message that tells a link from the file; Ctrl-C and SIGTERM in the middle of a render that
+// would take hours leave no temporary file, nor do a closed standard output and a file-size limit;
+// a plot of a render hundreds of thousands of blocks long is drawn; and a name too long for its
+// folder is refused before the render. A user would meet each of these as lost work or a disk
+// filling up.
 #include "RenderProgram.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -95,7 +97,7 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     {
         const auto run = runRender ({ "--input", input.getFullPathName(), "-o", output }, true);
         EXPECT_EQ (run.exitCode, 1) << output;
-        EXPECT_TRUE (run.captured.contains ("it is the input file itself")) << run.captured;
+        EXPECT_TRUE (run.captured.contains ("it is the input file itself, or a link to it")) << run.captured;
         EXPECT_EQ (filesInFolder(), filesBefore) << output;
     }
 
@@ -106,6 +108,26 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
     EXPECT_TRUE (batch.captured.contains ("would replace that input file itself")) << batch.captured;
     EXPECT_EQ (input.loadFileAsString(), before);
     EXPECT_EQ (filesInFolder(), filesBefore);
+
+    // In another folder, a link to the input under the output's name: rendering would replace
+    // only the link, yet the batch is refused, saying what the output is.
+    for (const auto& makeLink : { symlink, link })
+    {
+        const auto linkFolder = folder.getChildFile ("out");
+        ASSERT_TRUE (linkFolder.createDirectory());
+        ASSERT_EQ (makeLink (input.getFullPathName().toRawUTF8(),
+                             linkFolder.getChildFile ("take.wav").getFullPathName().toRawUTF8()),
+                   0);
+        const auto linked = runRender (
+            { "--input", input.getFullPathName(), "--output-folder", linkFolder.getFullPathName() }, true);
+        EXPECT_EQ (linked.exitCode, 1);
+        EXPECT_EQ (linked.captured.trimEnd(),
+                   "movanta-render: the output '" + linkFolder.getChildFile ("take.wav").getFullPathName() + "' of '"
+                       + input.getFullPathName()
+                       + "' is a link to that input file; nothing was rendered (choose another --output-folder)");
+        EXPECT_EQ (input.loadFileAsString(), before);
+        EXPECT_TRUE (linkFolder.deleteRecursively());
+    }
 }
 
 TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
@@ -144,6 +166,56 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
                                      juce::ChildProcess::wantStdErr);
         EXPECT_EQ (run.exitCode, interrupt.exitCode) << interrupt.signal << ": " << run.captured;
         EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.signal << ": " << filesInFolder().joinIntoString (", ");
+    }
+}
+
+TEST_F (RenderBatch, AClosedStandardOutputEndsTheRunWithAMessageAndNoTemporaryFile)
+{
+    // The reader of standard output gone (`movanta-render ... | head -c 1`): the next result line
+    // cannot be written. The run ends with one line on standard error and exit status 1, not killed
+    // by SIGPIPE: a batch stops the render still running and removes its temporary file; what was
+    // complete stays. The renderer starts only once the reader has gone.
+    const auto sounds = folder.getChildFile ("in");
+    const auto outputs = folder.getChildFile ("out");
+    ASSERT_TRUE (sounds.createDirectory() && outputs.createDirectory());
+    writeNoise (sounds.getChildFile ("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0.2);
+    for (const char* name : { "b.wav", "c.wav", "d.wav" })
+        writeNoise (sounds.getChildFile (name), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 10.0);
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::File folderWritten;
+        juce::StringArray written;
+    };
+    const Case cases[] = {
+        { { "--input", sounds.getFullPathName(), "--output-folder", outputs.getFullPathName(), "--jobs", "2" },
+          outputs,
+          { "a.wav" } },
+        { { "--source", "sine", "--duration", "0.5", "-o", path ("single.wav") },
+          folder,
+          { "in", "out", "single.wav" } },
+    };
+    for (const auto& closed : cases)
+    {
+        juce::StringArray command { "bash", "-c", "set -o pipefail; { sleep 0.3; exec \"$0\" \"$@\"; } | true",
+                                    MOVANTA_RENDER_PROGRAM };
+        command.addArray (closed.arguments);
+        const auto run = runProgram (command, juce::ChildProcess::wantStdErr);
+        const auto arguments = closed.arguments.joinIntoString (" ");
+        EXPECT_EQ (run.exitCode, 1) << arguments << ": " << run.captured;
+        EXPECT_EQ (linesOf (run.captured).joinIntoString ("\n"),
+                   "movanta-render: cannot write to standard output: Broken pipe")
+            << arguments;
+
+        juce::StringArray names;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (closed.folderWritten, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        EXPECT_EQ (names, closed.written) << arguments << ": " << names.joinIntoString (", ");
+        const auto written = closed.folderWritten.getChildFile (closed.written.strings.getLast());
+        EXPECT_GT (readAudio (written).samples.getNumSamples(), 9600) << written.getFullPathName();
     }
 }
 
@@ -217,6 +289,37 @@ TEST_F (RenderBatch, WritesOutputsWithTheLongestNamesTheFileSystemTakes)
     EXPECT_GT (readAudio (folder.getChildFile (longest.c_str())).samples.getNumSamples(), 24000);
 }
 
+TEST_F (RenderBatch, RefusesANameTooLongForItsFolderBeforeRendering)
+{
+    // One byte past the 255 the file system takes: the hidden temporary name is shortened to fit,
+    // so only the final rename would fail, after the whole render. The name is refused first, in
+    // the system's words, with nothing rendered and nothing left. In a batch, a 255-byte .wav
+    // rendered as FLAC gets a 256-byte output name.
+    const std::string tooLong = std::string (252, 'b') + ".wav";
+    const auto single = runRender ({ "--source", "noise", "--duration", "120", "-o", path (tooLong.c_str()) }, true);
+    EXPECT_EQ (single.exitCode, 1);
+    EXPECT_EQ (single.captured.trimEnd(), "movanta-render: cannot write --output '" + path (tooLong.c_str())
+                                              + "': File name too long (256 bytes; its folder takes names of up "
+                                                "to 255)");
+    EXPECT_TRUE (filesInFolder().isEmpty()) << filesInFolder().joinIntoString (", ");
+
+    const auto sounds = folder.getChildFile ("in");
+    const auto outputs = folder.getChildFile ("out");
+    ASSERT_TRUE (sounds.createDirectory() && outputs.createDirectory());
+    const std::string longest = std::string (251, 'c');
+    writeNoise (sounds.getChildFile ((longest + ".wav").c_str()), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 20.0);
+    const auto batch = runRender (
+        { "--input", sounds.getFullPathName(), "--output-folder", outputs.getFullPathName(), "--format", "flac" },
+        true);
+    EXPECT_EQ (batch.exitCode, 1);
+    EXPECT_TRUE (batch.captured.contains ("cannot write --output '"
+                                          + outputs.getChildFile ((longest + ".flac").c_str()).getFullPathName()
+                                          + "': File name too long (256 bytes"))
+        << batch.captured;
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    EXPECT_TRUE (outputs.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").isEmpty());
+}
+
 TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
 {
     // SIGKILL cannot be caught: the killed run leaves its hidden temporary file. The next render
@@ -260,6 +363,8 @@ TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
 {
     // A file-size limit makes the disk refuse the write as a full one would; the message names the
     // output as the user gave it, never the hidden temporary file, and gives the system's reason.
+    // The limit's signal, SIGXFSZ, which kills a program unless it is ignored, is left as a shell
+    // leaves it: the renderer ignores it itself, so the write fails and nothing is left behind.
     struct Case
     {
         const char* limitBlocks;
@@ -279,8 +384,7 @@ TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
     for (const auto& limited : cases)
     {
         juce::StringArray command { "sh", "-c",
-                                    juce::String ("trap '' XFSZ; ulimit -f ") + limited.limitBlocks
-                                        + "; exec \"$0\" \"$@\"",
+                                    juce::String ("ulimit -f ") + limited.limitBlocks + "; exec \"$0\" \"$@\"",
                                     MOVANTA_RENDER_PROGRAM };
         command.addArray (limited.arguments);
         const auto run = runProgram (command, juce::ChildProcess::wantStdErr);

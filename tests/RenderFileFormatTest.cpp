@@ -3,7 +3,8 @@
 // writes are read by SoX without a warning and carry the pass's settings in their comment; and a
 // file at another rate is resampled without images (the fault a user hears as a second, wrong
 // tone) and without moving the pass in time; every channel of a file reaches the processor as on a
-// host track of that width; and a header's absurd rate is resampled or refused, never run.
+// host track of that width; a header's absurd rate is resampled or refused, never run; and a
+// header claiming more audio than the file holds renders the audio that is there, no more.
 #include "PluginProcessor.h"
 #include "RenderProgram.h"
 
@@ -410,5 +411,50 @@ TEST_F (RenderFiles, AFileAtARateTheEngineDoesNotRunIsResampledOrRefused)
         EXPECT_EQ (audio.sampleRate, 8000.0);
         const double inputSeconds = static_cast<double> (rate.frames) / rate.hertz;
         EXPECT_GE (audio.samples.getNumSamples(), static_cast<int> (std::ceil (inputSeconds * 8000.0)));
+    }
+}
+
+TEST_F (RenderFiles, AHeaderClaimingMoreAudioThanTheFileHoldsEndsWithTheRealAudio)
+{
+    // A FLAC's header says how many frames follow, up to 2^36 - 1 (397 hours at 48 kHz). A file of
+    // half a second that claims that many renders the half second and its tail, as the honest file
+    // does, with the same samples; padded out to the claimed length it would fill the disk. Each
+    // render has a few seconds, against a tenth of a second that it needs.
+    const auto honest = folder.getChildFile ("honest.flac");
+    ASSERT_TRUE (writeSine (honest, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 1000.0, 0.5));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (honest.loadFileAsData (bytes));
+    auto* header = static_cast<unsigned char*> (bytes.getData());
+    // STREAMINFO after "fLaC" and its block header: the frame count is the low 36 bits of the
+    // eight bytes from offset 18.
+    ASSERT_EQ (std::memcmp (header, "fLaC", 4), 0);
+    header[21] |= 0x0f;
+    for (int i = 22; i < 26; ++i)
+        header[i] = 0xff;
+    const auto claiming = folder.getChildFile ("claiming.flac");
+    ASSERT_TRUE (claiming.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    for (const char* rate : { "48000", "44100" })
+    {
+        SCOPED_TRACE (rate);
+        juce::StringArray outputs;
+        for (const auto& input : { honest, claiming })
+        {
+            const auto output = path ((input.getFileNameWithoutExtension() + "-" + rate + ".wav").toRawUTF8());
+            const auto run = runProgram ({ "timeout", "10", MOVANTA_RENDER_PROGRAM, "--input", input.getFullPathName(),
+                                           "--sample-rate", rate, "-o", output },
+                                         juce::ChildProcess::wantStdErr);
+            EXPECT_EQ (run.exitCode, 0) << input.getFileName() << ": " << run.captured;
+            outputs.add (output);
+        }
+        const auto fromHonest = readAudio (juce::File (outputs[0]));
+        const auto fromClaiming = readAudio (juce::File (outputs[1]));
+        ASSERT_GT (fromHonest.samples.getNumSamples(), 24000);
+        ASSERT_EQ (fromClaiming.samples.getNumSamples(), fromHonest.samples.getNumSamples());
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (std::memcmp (fromClaiming.samples.getReadPointer (channel),
+                                    fromHonest.samples.getReadPointer (channel),
+                                    sizeof (float) * static_cast<size_t> (fromHonest.samples.getNumSamples())),
+                       0);
     }
 }

@@ -3,7 +3,7 @@
 // sound needs to reach the microphone, and its measured pitch before and after the closest approach
 // is the Doppler shift of the requested speed; Loop renders whole passes; the plot and the editor
 // snapshot are PNGs of their sizes; metric and imperial spellings of one pass give identical audio;
-// every kind of bad input gives one line on stderr, a non-zero exit and no file at all.
+// every kind of bad input gives one short line on stderr, a non-zero exit and no file at all.
 #include "RenderProgram.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -276,6 +276,18 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         { { "--source", "sine", "--time-to-peak", "-1:05", "-o", out },
           "--time-to-peak: -65 s is outside 0.00 to 40.00 s" },
         { { "--source", "sine", "--speed", "1e308", "-o", out }, "--speed: 1e+308 mph is outside 0.0 to 500.0 mph" },
+        // Pasted text far too long for a number, a choice or an option is repeated only in part.
+        { { "--source", "sine", "--speed", juce::String::repeatedString ("9", 400), "-o", out },
+          "--speed: '" + std::string (40, '9') + "\u2026' is not a number" },
+        { { "--source", "sine", "--mic", juce::String::repeatedString ("x", 500), "-o", out },
+          "--mic: unknown choice '" + std::string (40, 'x') + "\u2026' (use one of" },
+        { { "--source", "sine", "--" + juce::String::repeatedString ("z", 500), "-o", out },
+          "unknown option --" + std::string (38, 'z') + "\u2026 (see --help)" },
+        // Cut at the start of a character: the 40th byte is the second of an é.
+        { { "--source", "sine", "--duration",
+            "a" + juce::String::repeatedString (juce::String::fromUTF8 ("\u00e9"), 300), "-o", out },
+          "--duration: 'a" + juce::String::repeatedString (juce::String::fromUTF8 ("\u00e9"), 19).toStdString()
+              + "\u2026' is not a number" },
     };
 
     for (const auto& bad : cases)

@@ -14,9 +14,10 @@ set(sandbox "${WORK_DIR}/sandbox")
 
 # Runs an install into a fresh sandbox and checks that the bundles are exactly at INSTALLED
 # (paths relative to the sandbox). HOME and DESTDIR are relative to the sandbox (HOME UNSET
-# removes it); PREFIX may start with SANDBOX, the sandbox; FAILS_WITH is a message the install must give.
+# removes it); RELATIVE_HOME is a HOME given as it is, with the install run inside the sandbox;
+# PREFIX may start with SANDBOX, the sandbox; FAILS_WITH is a message the install must give.
 function(expect_install description build_dir)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "HOME;PREFIX;DESTDIR;FAILS_WITH" "INSTALLED")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "HOME;RELATIVE_HOME;PREFIX;DESTDIR;FAILS_WITH" "INSTALLED")
     file(REMOVE_RECURSE "${sandbox}")
     file(MAKE_DIRECTORY "${sandbox}")
 
@@ -26,6 +27,8 @@ function(expect_install description build_dir)
     endif()
     if(arg_HOME STREQUAL "UNSET")
         list(APPEND environment --unset=HOME)
+    elseif(arg_RELATIVE_HOME)
+        list(APPEND environment "HOME=${arg_RELATIVE_HOME}")
     else()
         list(APPEND environment "HOME=${sandbox}/${arg_HOME}")
     endif()
@@ -37,7 +40,7 @@ function(expect_install description build_dir)
 
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment}
                             "${CMAKE_COMMAND}" --install "${build_dir}" ${prefix_arguments}
-                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+                    WORKING_DIRECTORY "${sandbox}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(arg_FAILS_WITH)
         if(result EQUAL 0 OR NOT output MATCHES "${arg_FAILS_WITH}")
             message(SEND_ERROR "${description}: the install should fail with '${arg_FAILS_WITH}':\n${output}")
@@ -47,6 +50,9 @@ function(expect_install description build_dir)
     endif()
 
     file(GLOB_RECURSE installed LIST_DIRECTORIES true RELATIVE "${sandbox}" "${sandbox}/*")
+    # List commands would take square brackets in a name for grouping: they are compared as ( and ).
+    string(REPLACE "[" "(" installed "${installed}")
+    string(REPLACE "]" ")" installed "${installed}")
     list(FILTER installed INCLUDE REGEX "Movanta\\.(vst3|lv2)$")
     set(expected ${arg_INSTALLED})
     list(SORT installed)
@@ -69,6 +75,8 @@ expect_install("--prefix /usr/local, the default's own value" "${MOVANTA_BUILD_D
 expect_install("--prefix elsewhere" "${MOVANTA_BUILD_DIR}" HOME home PREFIX SANDBOX/opt
                INSTALLED opt/lib/vst3/Movanta.vst3 opt/lib/lv2/Movanta.lv2)
 expect_install("no prefix and no HOME" "${MOVANTA_BUILD_DIR}" HOME UNSET FAILS_WITH "HOME is not set")
+expect_install("no prefix and a relative HOME" "${MOVANTA_BUILD_DIR}" RELATIVE_HOME rel/h
+               FAILS_WITH "HOME \\('rel/h'\\) is not an absolute path")
 
 # The stand-in, for choices made when configuring.
 function(configure_stand_in name)
@@ -84,6 +92,30 @@ configure_stand_in(given-usr-local -DCMAKE_INSTALL_PREFIX=/usr/local)
 expect_install("-DCMAKE_INSTALL_PREFIX=/usr/local when configuring" "${WORK_DIR}/builds/given-usr-local"
                HOME home DESTDIR dest
                INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2)
+
+# CMake's default prefix, then the same value given when configuring that build folder again:
+# only a value on the command line counts as given, and it stays given.
+configure_stand_in(reconfigured)
+configure_stand_in(reconfigured)
+expect_install("a default prefix, configured again" "${WORK_DIR}/builds/reconfigured" HOME home
+               INSTALLED home/.vst3/Movanta.vst3 home/.lv2/Movanta.lv2)
+configure_stand_in(reconfigured -DCMAKE_INSTALL_PREFIX=/usr/local)
+expect_install("a default prefix, configured again with -DCMAKE_INSTALL_PREFIX=/usr/local"
+               "${WORK_DIR}/builds/reconfigured" HOME home DESTDIR dest
+               INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2)
+configure_stand_in(reconfigured)
+expect_install("-DCMAKE_INSTALL_PREFIX=/usr/local given, configured again without it"
+               "${WORK_DIR}/builds/reconfigured" HOME home DESTDIR dest
+               INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2)
+
+# Folders whose names CMake code would read as syntax or as a variable are taken as they are. (An
+# initial cache carries them: a list of arguments would split them at their brackets.)
+file(WRITE "${WORK_DIR}/literal-folders.cmake"
+     "set(MOVANTA_VST3_INSTALL_DIR [===[${sandbox}/v \"q]]]===] CACHE PATH \"\")\n"
+     "set(MOVANTA_LV2_INSTALL_DIR [===[${sandbox}/\${HOME}x]===] CACHE PATH \"\")\n")
+configure_stand_in(literal-folders -C "${WORK_DIR}/literal-folders.cmake")
+expect_install("given folders with a quote, brackets and \${HOME}" "${WORK_DIR}/builds/literal-folders"
+               HOME home INSTALLED "v \"q))/Movanta.vst3" "\${HOME}x/Movanta.lv2")
 
 configure_stand_in(given-folder "-DMOVANTA_VST3_INSTALL_DIR=${sandbox}/mine")
 expect_install("-DMOVANTA_VST3_INSTALL_DIR when configuring" "${WORK_DIR}/builds/given-folder" HOME home

@@ -4,6 +4,7 @@
 #include "ProgressBar.h"
 #include "RenderError.h"
 #include "RenderSession.h"
+#include "StandardOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -106,20 +107,27 @@ void refuseOutputsOverInputs (const std::vector<Job>& jobs)
     {
         if (! job.error.empty())
             continue;
-        std::string replaced;
+        // The same folder entry is replaced by the render; a link to an input would only be
+        // replaced itself, but the batch is refused all the same, as a single render is.
+        std::string input;
+        bool isLink = false;
         struct stat file
         {};
         if (const auto entry = inputByEntry.find (folderEntry (job.outputPath)); entry != inputByEntry.end())
-            replaced = entry->second;
+            input = entry->second;
         else if (stat (job.outputPath.c_str(), &file) == 0)
             if (const auto same = inputByFile.find ({ file.st_dev, file.st_ino }); same != inputByFile.end())
-                replaced = same->second;
-        if (replaced.empty())
+            {
+                input = same->second;
+                isLink = true;
+            }
+        if (input.empty())
             continue;
 
+        const auto named = input == job.inputPath ? std::string ("that input file") : "the input '" + input + "'";
         throw RenderError (
-            "the output '" + job.outputPath + "' of '" + job.inputPath + "' would replace "
-            + (replaced == job.inputPath ? std::string ("that input file itself") : "the input '" + replaced + "'")
+            "the output '" + job.outputPath + "' of '" + job.inputPath + "' "
+            + (isLink ? "is a link to " + named : "would replace " + named + (input == job.inputPath ? " itself" : ""))
             + "; nothing was rendered (choose another --output-folder)");
     }
 }
@@ -149,6 +157,33 @@ struct Outcome
     bool succeeded;
     std::string line;
 };
+
+// The threads rendering the batch. However the batch ends, even by an exception (standard output
+// closed), the renders still running are stopped through their progress callbacks, which fails
+// them the ordinary way and so removes their temporary files, and every thread is joined.
+class Workers
+{
+public:
+    ~Workers()
+    {
+        stopping = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    template <typename Work>
+    void start (int count, const Work& work)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back (work);
+    }
+
+    bool stopped() const { return stopping.load(); }
+
+private:
+    std::atomic<bool> stopping { false };
+    std::vector<std::thread> threads;
+};
 } // namespace
 
 int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
@@ -168,9 +203,10 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
     std::mutex outcomesMutex;
     std::condition_variable outcomeArrived;
     std::vector<Outcome> outcomes; // in the order the files finish
+    Workers workers;
 
     const auto work = [&] {
-        for (size_t index = nextJob++; index < jobCount; index = nextJob++)
+        for (size_t index = nextJob++; index < jobCount && ! workers.stopped(); index = nextJob++)
         {
             const auto& job = jobs[index];
             Outcome outcome { false, {} };
@@ -181,7 +217,9 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
                 auto jobSettings = settings;
                 jobSettings.inputPath = job.inputPath;
                 jobSettings.outputPath = job.outputPath;
-                outcome.line = renderPass (jobSettings, [&fractions, index] (double fraction, double) {
+                outcome.line = renderPass (jobSettings, [&fractions, &workers, index] (double fraction, double) {
+                    if (workers.stopped())
+                        throw RenderError ("the batch was stopped");
                     fractions[index].store (fraction, std::memory_order_relaxed);
                 });
                 outcome.succeeded = true;
@@ -198,9 +236,7 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         }
     };
 
-    std::vector<std::thread> workers;
-    for (int i = 0; i < std::min<int> (batch.jobs, static_cast<int> (jobCount)); ++i)
-        workers.emplace_back (work);
+    workers.start (std::min<int> (batch.jobs, static_cast<int> (jobCount)), work);
 
     ProgressBar progress;
     size_t reported = 0, failed = 0;
@@ -216,7 +252,10 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
             progress.finish();
         for (const auto& outcome : arrived)
         {
-            (outcome.succeeded ? std::cout : std::cerr) << outcome.line << std::endl;
+            if (outcome.succeeded)
+                writeLine (outcome.line);
+            else
+                std::cerr << outcome.line << std::endl;
             failed += outcome.succeeded ? 0 : 1;
         }
         reported += arrived.size();
@@ -228,11 +267,9 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
                          std::to_string (reported) + " of " + std::to_string (jobCount) + " files done");
     }
     progress.finish();
-    for (auto& worker : workers)
-        worker.join();
 
-    std::cout << "rendered " << (jobCount - failed) << " of " << jobCount << " files"
-              << (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string()) << std::endl;
+    writeLine ("rendered " + std::to_string (jobCount - failed) + " of " + std::to_string (jobCount) + " files"
+               + (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string()));
     return failed > 0 ? 1 : 0;
 }
 } // namespace movanta::render

@@ -78,6 +78,19 @@ struct Failure
     std::string message;
 };
 
+// What the user typed, as a message repeats it: cut short (at the start of a character), so that
+// a pasted page of digits still gives a short message.
+std::string shortened (const std::string& text)
+{
+    constexpr size_t longest = 40;
+    if (text.size() <= longest)
+        return text;
+    auto cut = longest;
+    while (cut > 0 && (static_cast<unsigned char> (text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr (0, cut) + "\u2026";
+}
+
 // Parses a control's value, checks its range and returns the raw parameter value.
 float controlRaw (const ControlOption& control, const std::string& text, bool metric)
 {
@@ -97,7 +110,7 @@ float controlRaw (const ControlOption& control, const std::string& text, bool me
     {
         const auto seconds = minutesAndSeconds (trimmed (text));
         if (! seconds)
-            throw Failure { option + ": '" + text + "' is not a time (seconds, or m:ss.ss)" };
+            throw Failure { option + ": '" + shortened (text) + "' is not a time (seconds, or m:ss.ss)" };
         typed = *seconds;
         typedMetric = false;
     }
@@ -106,7 +119,7 @@ float controlRaw (const ControlOption& control, const std::string& text, bool me
         std::string unit;
         const auto number = leadingNumber (text, unit);
         if (! number)
-            throw Failure { option + ": '" + text + "' is not a number" };
+            throw Failure { option + ": '" + shortened (text) + "' is not a number" };
         typed = *number;
 
         if (! unit.empty())
@@ -120,7 +133,7 @@ float controlRaw (const ControlOption& control, const std::string& text, bool me
                 std::string accepted = control.unitSpellings.empty() ? "no unit" : control.unitSpellings.front();
                 if (control.metricUnit != nullptr)
                     accepted += " or " + control.metricSpellings.front();
-                throw Failure { option + ": unknown unit '" + unit + "' (use " + accepted + ")" };
+                throw Failure { option + ": unknown unit '" + shortened (unit) + "' (use " + accepted + ")" };
             }
         }
     }
@@ -150,10 +163,10 @@ double numberValue (const NumberOption& option, const std::string& text)
     std::string unit;
     const auto number = leadingNumber (text, unit);
     if (! number || ! (unit.empty() || lowerCase (unit) == lowerCase (option.unit)))
-        throw Failure { name + ": '" + text + "' is not a number"
+        throw Failure { name + ": '" + shortened (text) + "' is not a number"
                         + (*option.unit ? std::string (" of ") + option.unit : "") };
     if (option.wholeNumber && *number != std::floor (*number))
-        throw Failure { name + ": '" + text + "' is not a whole number" };
+        throw Failure { name + ": '" + shortened (text) + "' is not a whole number" };
     if (! (*number >= option.minimum && *number <= option.maximum))
         throw Failure { name + ": " + numberText (*number) + (*option.unit ? std::string (" ") + option.unit : "")
                         + " is outside " + numberRangeText (option) };
@@ -169,7 +182,8 @@ int choiceIndex (const ChoiceOption& option, const std::string& text)
     std::string names;
     for (const auto& choice : option.choices)
         names += (names.empty() ? "" : ", ") + choice.front();
-    throw Failure { std::string ("--") + option.name + ": unknown choice '" + text + "' (use one of " + names + ")" };
+    throw Failure { std::string ("--") + option.name + ": unknown choice '" + shortened (text) + "' (use one of "
+                    + names + ")" };
 }
 
 bool isKnownOption (const std::string& name)
@@ -215,9 +229,9 @@ GivenOptions collectOptions (const std::vector<std::string>& arguments)
         }
 
         if (name.empty())
-            throw Failure { "unexpected argument '" + argument + "' (options start with --; see --help)" };
+            throw Failure { "unexpected argument '" + shortened (argument) + "' (options start with --; see --help)" };
         if (! isKnownOption (name))
-            throw Failure { "unknown option --" + name + " (see --help)" };
+            throw Failure { "unknown option " + shortened ("--" + name) + " (see --help)" };
         if (given.count (name) != 0 && name != "input")
             throw Failure { "--" + name + " is given twice" };
 

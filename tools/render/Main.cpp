@@ -4,6 +4,7 @@
 #include "HelpText.h"
 #include "ProgressBar.h"
 #include "RenderSession.h"
+#include "StandardOutput.h"
 #include "TemporaryFiles.h"
 #include "text/NumberText.h"
 
@@ -43,7 +44,7 @@ int main (int argc, char* argv[])
             progress.update (fraction, movanta::text::fixed (renderedSeconds, 1) + " s rendered");
         });
         progress.finish();
-        std::cout << summary << "\n";
+        writeLine (summary);
         return 0;
     }
     catch (const std::bad_alloc&)

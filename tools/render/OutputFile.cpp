@@ -53,10 +53,16 @@ OutputFile::OutputFile (const std::string& path, const char* option, const std::
     if (! fs::is_directory (absolute.parent_path(), error))
         throw RenderError ("cannot write " + shown + ": folder '" + absolute.parent_path().string()
                            + "' does not exist");
+    // The temporary name is shortened to fit, so only the final rename would meet a name too long.
+    const auto nameBytes = absolute.filename().string().size();
+    if (const auto longest = longestNameIn (absolute.parent_path()); nameBytes > longest)
+        throw RenderError ("cannot write " + shown + ": " + std::strerror (ENAMETOOLONG) + " ("
+                           + std::to_string (nameBytes) + " bytes; its folder takes names of up to "
+                           + std::to_string (longest) + ")");
     // Follows links both ways and compares the files themselves, so a link or a second name of the
     // input is caught as surely as the same spelling.
     if (! inputPath.empty() && sameFile (inputPath, absolute.string()))
-        throw RenderError ("cannot write " + shown + ": it is the input file itself");
+        throw RenderError ("cannot write " + shown + ": it is the input file itself, or a link to it");
     for (const auto* other : otherOutputs)
         if (other != nullptr && sameFile (other->targetPath(), absolute.string()))
             throw RenderError ("cannot write " + shown + ": it is the same file as " + other->shownName()

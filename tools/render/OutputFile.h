@@ -7,9 +7,10 @@
 // A file written under a temporary name beside its target and renamed into place by commit(), so
 // that a failure or an interrupt never leaves a partial file; the destructor removes the temporary
 // file of an output that was never committed. Created with the output's checks: the target is not
-// a folder, its folder exists, it is neither the input nor another output of the same render (under
-// any name or link), and the temporary file can be created, so an unwritable output fails before
-// the render starts. The first output made in a folder clears it of what killed runs left there.
+// a folder, its folder exists and takes a name that long, it is neither the input nor another
+// output of the same render (under any name or link), and the temporary file can be created, so an
+// unwritable output fails before the render starts. The first output made in a folder clears it
+// of what killed runs left there.
 namespace movanta::render
 {
 class OutputFile

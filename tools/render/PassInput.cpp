@@ -36,6 +36,8 @@ public:
                         : resampler != nullptr ? resampler->process (destinations, wanted)
                                                : reader->read (destinations, channels, wanted);
         position += got;
+        if (got < wanted)
+            length = position;
 
         for (int channel = 0; channel < channels; ++channel)
             buffer.clear (channel, got, numSamples - got);

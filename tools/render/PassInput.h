@@ -19,6 +19,9 @@ class PassInput
 public:
     virtual ~PassInput() = default;
 
+    // The length as far as it is known. A file's header may claim more than the file holds (a
+    // damaged or hostile one, billions of frames): once a read comes up short, the length is where
+    // the audio really ended.
     virtual juce::int64 lengthInSamples() const = 0;
 
     // The width of the processor's input bus: 1 for a mono source, a file's own channel count.

@@ -272,12 +272,17 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
                                   samplesOf (std::max (duration, 0.1)));
     }
 
-    const juce::int64 inputLength = input->lengthInSamples();
-    const juce::int64 longestLength = fixedLength > 0 ? fixedLength : inputLength + samplesOf (longestTailSeconds);
+    // A file's header may claim more audio than it holds; the render ends with the audio that is
+    // really there, so these shrink once the input comes up short.
+    juce::int64 inputLength = input->lengthInSamples();
+    const auto longestLengthFor = [&] (juce::int64 length) {
+        return fixedLength > 0 ? fixedLength : length + samplesOf (longestTailSeconds);
+    };
+    juce::int64 longestLength = longestLengthFor (inputLength);
     const auto outputFormat = dsp::entryFormat (settings.micType);
     const auto fileChannels = fileChannelsFor (outputFormat);
-    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels,
-                            longestLength, passSettingsText (settings, sampleRate));
+    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
+                            passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
@@ -302,6 +307,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         buffer.setSize (bufferChannels, numSamples, false, false, true);
         buffer.clear();
         input->read (buffer, numSamples);
+        inputLength = input->lengthInSamples();
+        longestLength = longestLengthFor (inputLength);
         playHead.moveTo (rendered, settings.startSeconds + static_cast<double> (rendered) / sampleRate);
 
         processor.processBlock (buffer, midi);

@@ -27,6 +27,8 @@ void removeTemporaryFilesOnInterrupt()
     // Blocked here, the signals stay blocked in every thread started later, so only sigwait sees
     // them, and the removal runs as ordinary code rather than inside a signal handler.
     pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+    std::signal (SIGPIPE, SIG_IGN);
+    std::signal (SIGXFSZ, SIG_IGN);
 
     std::thread ([signals] {
         int signal = 0;

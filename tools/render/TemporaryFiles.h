@@ -10,6 +10,9 @@ namespace movanta::render
 {
 // Call first thing in main, before any thread starts: the three signals are then taken by one
 // thread of their own, which removes the temporary files and ends the program with 128 + signal.
+// A closed pipe (SIGPIPE) and a file-size limit (SIGXFSZ) would kill the program as abruptly: they
+// are ignored, so that the write fails (EPIPE, EFBIG) and the run ends through the ordinary
+// clean-up and message.
 void removeTemporaryFilesOnInterrupt();
 
 void addTemporaryFile (const std::string& path);

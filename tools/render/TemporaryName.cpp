@@ -56,12 +56,6 @@ const std::string& runTag()
 
 bool tagIsKnown() { return runTag() != std::string (tagLength, '0'); }
 
-size_t longestNameIn (const fs::path& folder)
-{
-    const auto longest = pathconf (folder.c_str(), _PC_NAME_MAX);
-    return longest > 0 ? static_cast<size_t> (longest) : 255;
-}
-
 bool isDecimal (const std::string& text)
 {
     return ! text.empty() && text.size() < 10 && text.find_first_not_of ("0123456789") == std::string::npos;
@@ -91,6 +85,12 @@ bool processIsGone (long pid)
     return pid > 0 && pid != getpid() && kill (static_cast<pid_t> (pid), 0) != 0 && errno == ESRCH;
 }
 } // namespace
+
+size_t longestNameIn (const fs::path& folder)
+{
+    const auto longest = pathconf (folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t> (longest) : 255;
+}
 
 std::string temporaryNameFor (const fs::path& target)
 {

@@ -18,6 +18,9 @@ namespace movanta::render
 // shortened in it.
 std::string temporaryNameFor (const std::filesystem::path& target);
 
+// The longest file name, in bytes, that the folder's file system takes.
+size_t longestNameIn (const std::filesystem::path& folder);
+
 // Removes the temporary files in `folder` that runs of the renderer left when they were killed,
 // as above. Quietly does nothing where it cannot tell or cannot remove.
 void removeFilesOfDeadRuns (const std::filesystem::path& folder);
