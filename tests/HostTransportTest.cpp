@@ -260,9 +260,10 @@ TEST (HostTransport, ATimelineRunningAtAnotherSpeedIsNotAJump)
         pass.playRate = playRate;
         pass.process (2.0);
 
-        // The change of speed may start the pass once; the sound is back within 0.2 s and stays.
+        // The change of speed may start the pass once; the sound is back after its flight (0.34 s
+        // from the start point) and stays.
         size_t silent = 0;
-        const auto settled = static_cast<size_t> (0.7 * rate);
+        const auto settled = static_cast<size_t> (1.0 * rate);
         for (size_t i = settled; i < pass.left.size(); ++i)
             silent += pass.left[i] == 0.0f ? 1 : 0;
         EXPECT_LT (silent, (pass.left.size() - settled) / 100);
