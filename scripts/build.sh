@@ -6,8 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/movanta-ccache}"
-export CCACHE_BASEDIR="$PWD"
+source scripts/ccache-env.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel
 

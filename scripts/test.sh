@@ -2,35 +2,81 @@
 # Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release), once more under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the thread-safety test under ThreadSanitizer.
 # MOVANTA_SKIP_SANITIZERS=1 skips the two sanitizer builds for a quick local run.
+# At the end, even after a failure, a table shows how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/build.sh
-scripts/check-format.sh
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+source scripts/ccache-env.sh
+
+phase_names=()
+phase_seconds=()
+current_phase=""
+command_start=$SECONDS
+
+# name, then the command the phase runs
+phase() {
+    current_phase="$1"
+    local start=$SECONDS
+    "${@:2}"
+    phase_names+=("$1")
+    phase_seconds+=($((SECONDS - start)))
+    current_phase=""
+}
+
+print_phase_times() {
+    local status=$?
+    if [ -n "$current_phase" ]; then
+        phase_names+=("$current_phase: FAILED")
+        phase_seconds+=(-1)
+    fi
+    echo
+    echo "Phase times (minutes:seconds)"
+    local i
+    for i in "${!phase_names[@]}"; do
+        if [ "${phase_seconds[$i]}" -ge 0 ]; then
+            printf '  %-24s %3d:%02d\n' "${phase_names[$i]}" $((phase_seconds[i] / 60)) $((phase_seconds[i] % 60))
+        else
+            printf '  %s\n' "${phase_names[$i]}"
+        fi
+    done
+    local total=$((SECONDS - command_start))
+    printf '  %-24s %3d:%02d\n' "total" $((total / 60)) $((total % 60))
+    return "$status"
+}
+trap print_phase_times EXIT
+
+phase "Release build" scripts/build.sh
+phase "format check" scripts/check-format.sh
+phase "Release tests" ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
     exit 0
 fi
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/movanta-ccache}"
-export CCACHE_BASEDIR="$PWD"
 # Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
-# no gain in what the sanitizers find. They also log the framework's assertions, which the tests
-# turn into failures; the Release tree above builds the binaries as they ship, without them.
+# no gain in what the sanitizers find. They build only what their tests run (no Standalone
+# application, no benchmarks), and they log the framework's assertions, which the tests turn into
+# failures; the Release tree above builds the binaries as they ship, without them.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF
                  -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON)
 
-cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address
-cmake --build build-asan --parallel
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
-LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions="$PWD/tests/sanitizers/ubsan.supp" \
+asan_build() {
+    cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address
+    cmake --build build-asan --parallel --target movanta_tests
+}
+phase "ASan+UBSan build" asan_build
+phase "ASan+UBSan tests" env \
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/sanitizers/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions="$PWD/tests/sanitizers/ubsan.supp" \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
-cmake -S . -B build-tsan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
-cmake --build build-tsan --parallel --target movanta_plugin_tests
+tsan_build() {
+    cmake -S . -B build-tsan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
+    cmake --build build-tsan --parallel --target movanta_thread_tests
+}
+phase "TSan build" tsan_build
 # ThreadSanitizer needs the classic address-space layout; newer kernels randomise it too widely.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    setarch "$(uname -m)" -R build-tsan/tests/movanta_plugin_tests --gtest_filter='ThreadSafety.*'
+phase "TSan thread test" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    setarch "$(uname -m)" -R build-tsan/tests/movanta_thread_tests --gtest_filter='ThreadSafety.*'
