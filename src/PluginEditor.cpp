@@ -282,11 +282,14 @@ void MovantaAudioProcessorEditor::updateMicTypeTexts()
     if (busFormat == micTypeTextsFormat)
         return;
     micTypeTextsFormat = busFormat;
+    // The box keeps what it shows, which may be a pick whose notification has not arrived yet; read
+    // before the texts change, because the box finds its selection by its text.
+    const int shownId = micTypeBox.getSelectedId();
     for (int micType = 0; micType < movanta::text::micTypeCount; ++micType)
         micTypeBox.changeItemText (itemIdForSetting (micType),
                                    toJuce (movanta::text::micTypeText (micType, micTypeTextsFormat)));
     // The selected item's text is shown from a copy: selecting it again refreshes that copy.
-    micTypeBox.setSelectedId (itemIdForSetting (processorRef.guiMicType.load()), juce::dontSendNotification);
+    micTypeBox.setSelectedId (shownId, juce::dontSendNotification);
 }
 
 void MovantaAudioProcessorEditor::updateSelectors()

@@ -27,15 +27,22 @@ float parameterValue (MovantaAudioProcessor& processor, const char* id)
     return processor.apvts.getParameter (id)->getValue();
 }
 
-// Lets the message loop deliver what is queued so far, as a host's loop does. Without modal loops
-// the framework's loop stops only once per process: ctest runs each test in a process of its own,
-// and no other test here runs the loop.
+} // namespace
+
+// The framework's own step of its message loop. The plug-in is built without modal loops, and
+// stopping the dispatch loop would leave the message manager stopped for every later test in the
+// process, so the queue is emptied one message at a time, as a host's loop delivers them.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
 void deliverQueuedMessages()
 {
-    auto& messageManager = *juce::MessageManager::getInstance();
-    ASSERT_FALSE (messageManager.hasStopMessageBeenSent());
-    messageManager.stopDispatchLoop(); // queued behind the messages already waiting
-    messageManager.runDispatchLoop();
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {}
 }
 
 struct KnobCase
@@ -222,6 +229,16 @@ TEST (EditorControls, APickSurvivesATimerTickBeforeItsNotificationArrives)
     EXPECT_EQ (editor->directionBox.getText(), "Left -> Right");
     EXPECT_EQ (editor->micTypeBox.getText(), "Stereo (ORTF)");
     EXPECT_EQ (editor->sourceSpeedValue.getText(), "50.0 mph");
+
+    // The host gives the plug-in a 5.1 bus between a pick and its notification: the list is
+    // renamed for the new bus on the next tick, and the pick still holds.
+    editor->micTypeBox.setSelectedId (1, juce::sendNotificationAsync);
+    ASSERT_TRUE (p.setChannelLayoutOfBus (false, 0, juce::AudioChannelSet::create5point1()));
+    editor->timerCallback();
+    deliverQueuedMessages();
+    EXPECT_EQ (p.guiMicType.load(), 0);
+    EXPECT_EQ (editor->micTypeBox.getSelectedId(), 1);
+    EXPECT_EQ (editor->micTypeBox.getItemText (7), "5.1");
 }
 
 TEST (EditorControls, ModeButtonsSelectTheModeAndRestartThePass)

@@ -32,7 +32,8 @@ void PassTracker::add (const BlockReadouts& block)
 {
     // The engine writes silence while no pass runs, so sound in a block that began and ended
     // without one is a whole pass within it.
-    if (block.motionState != 1 && previous.motionState != 1 && std::max (block.outputPeakL, block.outputPeakR) > 0.0f)
+    if (block.motionState != 1 && previous.motionState != 1
+        && std::max ({ block.outputPeakL, block.outputPeakR, block.outputPeakLoudest }) > 0.0f)
         ++passTiming.passesWithinOneBlock;
 
     crossedInLast = passesClosestPoint (previous, block);
