@@ -67,6 +67,9 @@ TEST (HostedBundle, NegotiatesBusLayouts)
     auto plugin = loadBuiltBundle();
     ASSERT_NE (plugin, nullptr);
 
+    // Layouts a VST3 host cannot describe (7.1 SDDS, fourth-order Ambisonics) are refused by the
+    // processor itself (its own test); the framework's host would turn them into speaker masks with
+    // an undefined shift.
     using Set = juce::AudioChannelSet;
     movanta::test::expectBusLayouts (*plugin, { { Set::stereo(), Set::stereo(), true },
                                                 { Set::mono(), Set::stereo(), true },
@@ -76,9 +79,7 @@ TEST (HostedBundle, NegotiatesBusLayouts)
                                                 { Set::mono(), Set::create7point1(), true },
                                                 { Set::stereo(), Set::ambisonic (1), true },
                                                 { Set::stereo(), Set::ambisonic (2), true },
-                                                { Set::stereo(), Set::ambisonic (3), true },
-                                                { Set::stereo(), Set::create7point1SDDS(), false },
-                                                { Set::stereo(), Set::ambisonic (4), false } });
+                                                { Set::stereo(), Set::ambisonic (3), true } });
 }
 
 TEST (HostedBundle, StateRoundTripsThroughTheHostInterface)
