@@ -56,13 +56,16 @@ fi
 # Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
 # no gain in what the sanitizers find. They build only what their tests run (no Standalone
 # application, no benchmarks), and they log the framework's assertions, which the tests turn into
-# failures; the Release tree above builds the binaries as they ship, without them.
+# failures; the Release tree above builds the binaries as they ship, without them. The
+# AddressSanitizer tree also compiles the VST3 and LV2 hosting its host tests need into the
+# plug-in's framework, so that it compiles the framework once instead of twice.
 sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
                  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF
                  -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON)
 
 asan_build() {
-    cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address
+    cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address \
+        -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=ON
     cmake --build build-asan --parallel --target movanta_tests
 }
 phase "ASan+UBSan build" asan_build
