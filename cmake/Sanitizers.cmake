@@ -8,9 +8,12 @@ if(MOVANTA_SANITIZER STREQUAL "address")
     # Undefined behaviour stays recoverable so that the suppressions file can name framework code;
     # UBSAN_OPTIONS=halt_on_error=1 still stops at every other report.
     set(movanta_sanitizer_flags -fsanitize=address,undefined -fsanitize-recover=undefined -fno-omit-frame-pointer)
-    # Every memory access is checked through a call into the runtime instead of inline code: the
-    # same checks, and about a third less time to compile the framework's largest sources.
-    set(movanta_sanitizer_compile_flags --param=asan-instrumentation-with-call-threshold=0)
+    # GCC then checks every memory access through a call into the runtime instead of inline code:
+    # the same checks, about a third less time to compile the framework's largest sources, and
+    # somewhat slower tests. (Clang has no such parameter.)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        set(movanta_sanitizer_compile_flags --param=asan-instrumentation-with-call-threshold=0)
+    endif()
 elseif(MOVANTA_SANITIZER STREQUAL "thread")
     set(movanta_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
 elseif(MOVANTA_SANITIZER)

@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 source scripts/ccache-env.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# ./build holds the binaries as they ship, whatever its cache was given before: no logged framework
+# assertions, no hosting code in the plug-in.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=OFF \
+      -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=OFF
 cmake --build build --parallel
 
 build/tools/movanta-render --source buzz --speed 60mph \

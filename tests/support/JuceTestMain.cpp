@@ -1,8 +1,8 @@
 // Test entry for every executable that uses the framework: starts the message manager (editors,
 // timers and the VST3 host need it) and turns logged framework assertions into test failures, so a
-// misuse of the framework fails the suite in optimised builds too. The host tests' own framework
-// always logs them; the plug-in's code logs them in trees built with
-// MOVANTA_LOG_FRAMEWORK_ASSERTIONS (the sanitizer trees), never in the binaries that ship.
+// misuse of the framework fails the suite in optimised builds too. The host tests' framework always
+// logs them (their own copy, or in test trees the plug-in's); the plug-in's code logs them in trees
+// built with MOVANTA_LOG_FRAMEWORK_ASSERTIONS (the sanitizer trees), never in the binaries that ship.
 #include "FrameworkAssertions.h"
 
 #include <gtest/gtest.h>
