@@ -14,6 +14,10 @@ if(MOVANTA_SANITIZER STREQUAL "address")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         set(movanta_sanitizer_compile_flags --param=asan-instrumentation-with-call-threshold=0)
     endif()
+    # Executables are linked at a fixed address. An instrumented program holds millions of
+    # relocations (the checks' source locations), and applying them took half of every start of a
+    # test program, which the suite starts hundreds of times.
+    set(movanta_sanitizer_executable_link_flags -no-pie)
 elseif(MOVANTA_SANITIZER STREQUAL "thread")
     set(movanta_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
 elseif(MOVANTA_SANITIZER)
@@ -22,5 +26,13 @@ endif()
 
 if(movanta_sanitizer_flags)
     add_compile_options(${movanta_sanitizer_flags} ${movanta_sanitizer_compile_flags})
-    add_link_options(${movanta_sanitizer_flags})
+    add_link_options(${movanta_sanitizer_flags}
+                     "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${movanta_sanitizer_executable_link_flags}>")
+    # The instrumented binaries are large; LLD, where it is installed, links them in half the time
+    # of the default linker. Builds without sanitizers link as they ship.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld MOVANTA_LINKER_LLD)
+    if(MOVANTA_LINKER_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
 endif()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache clang-format
+    build-essential cmake ninja-build pkg-config ccache clang-format lld
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation

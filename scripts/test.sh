@@ -54,18 +54,23 @@ if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
 fi
 
 # Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
-# no gain in what the sanitizers find. They build only what their tests run (no Standalone
-# application, no benchmarks), and they log the framework's assertions, which the tests turn into
-# failures; the Release tree above builds the binaries as they ship, without them. The
-# AddressSanitizer tree also compiles the VST3 and LV2 hosting its host tests need into the
-# plug-in's framework, so that it compiles the framework once instead of twice.
-sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
-                 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF
-                 -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON)
+# no gain in what the sanitizers find. ThreadSanitizer's tree is not optimised at all: it compiles a
+# third faster, every memory access stays in the code to be checked, and its one test has time to
+# spare. The trees build only what their tests run (no Standalone application, no benchmarks), and
+# they log the framework's assertions, which the tests turn into failures; the Release tree above
+# builds the binaries as they ship, without them.
 
+# tree, optimisation level, then further options
+configure_sanitizer_tree() {
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF \
+        -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON "${@:3}"
+}
+
+# The AddressSanitizer tree also compiles the VST3 and LV2 hosting its host tests need into the
+# plug-in's framework, so that it compiles the framework once instead of twice.
 asan_build() {
-    cmake -S . -B build-asan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=address \
-        -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=ON
+    configure_sanitizer_tree build-asan -O1 -DMOVANTA_SANITIZER=address -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=ON
     cmake --build build-asan --parallel --target movanta_tests
 }
 phase "ASan+UBSan build" asan_build
@@ -76,7 +81,7 @@ phase "ASan+UBSan tests" env \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
 tsan_build() {
-    cmake -S . -B build-tsan -G Ninja "${sanitizer_flags[@]}" -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
+    configure_sanitizer_tree build-tsan -O0 -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
     cmake --build build-tsan --parallel --target movanta_thread_tests
 }
 phase "TSan build" tsan_build

@@ -5,6 +5,7 @@
 // positive for a source on the left, the source's azimuth is the microphone angle mirrored.
 #include "dsp/Ambisonics.h"
 #include "dsp/Units.h"
+#include "support/Angles.h"
 #include "support/SphericalHarmonics.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,8 @@
 #include <cmath>
 
 using namespace movanta::dsp;
+using movanta::test::degrees;
 using movanta::test::sn3dHarmonic;
-
-namespace
-{
-constexpr double degrees = pi / 180.0;
-
-} // namespace
 
 TEST (Ambisonics, EveryWeightIsItsSn3dHarmonicInTheHorizontalPlane)
 {

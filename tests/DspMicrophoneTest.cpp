@@ -4,6 +4,7 @@
 // every unknown or multichannel entry renders as ORTF.
 #include "dsp/Microphone.h"
 #include "dsp/Units.h"
+#include "support/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@
 
 using namespace movanta::dsp;
 
-namespace
-{
-constexpr double degrees = pi / 180.0;
-}
+using movanta::test::degrees;
 
 TEST (Microphone, PolarWeightsOfTheCoincidentArrangements)
 {

@@ -5,6 +5,7 @@
 // plays from both equally, and angles beyond half a turn wrap round.
 #include "dsp/SurroundPanner.h"
 #include "dsp/Units.h"
+#include "support/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 
 using namespace movanta::dsp;
 
+using movanta::test::degrees;
+
 namespace
 {
-constexpr double degrees = pi / 180.0;
-
 struct LayoutCase
 {
     const char* name;

@@ -12,12 +12,12 @@
 #include <vector>
 
 using movanta::test::loadBuiltBundle;
+using movanta::test::rate;
 using movanta::test::setSettings;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 480; // 10 ms: every duration below is a whole number of blocks
+constexpr int tenMillisecondBlock = 480; // 10 ms: every duration below is a whole number of blocks
 
 // The Mic Distance control's raw value for a distance in feet (396.7 p^3 + 3.3 ft).
 float micDistanceRaw (double feet) { return static_cast<float> (std::cbrt ((feet - 3.3) / 396.7)); }
@@ -42,9 +42,9 @@ public:
 // runs on in the input whatever the transport does, as live input does.
 struct HostedPass
 {
-    std::unique_ptr<juce::AudioPluginInstance> plugin = loadBuiltBundle (rate, blockSize);
+    std::unique_ptr<juce::AudioPluginInstance> plugin = loadBuiltBundle (rate, tenMillisecondBlock);
     TransportPlayHead transport;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, tenMillisecondBlock };
     juce::MidiBuffer midi;
     std::vector<float> left;
     juce::int64 inputSamples = 0;
@@ -58,7 +58,7 @@ struct HostedPass
         parameter ("Mic Distance")->setValueNotifyingHost (micDistance);
         parameter ("Time To Peak")->setValueNotifyingHost (timeToPeak);
         plugin->setPlayHead (&transport);
-        plugin->prepareToPlay (rate, blockSize);
+        plugin->prepareToPlay (rate, tenMillisecondBlock);
     }
 
     ~HostedPass() { plugin->releaseResources(); }
@@ -74,21 +74,21 @@ struct HostedPass
 
     void process (double seconds)
     {
-        const auto blocks = static_cast<int> (std::lround (seconds * rate / blockSize));
+        const auto blocks = static_cast<int> (std::lround (seconds * rate / tenMillisecondBlock));
         for (int block = 0; block < blocks; ++block)
         {
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < tenMillisecondBlock; ++i)
             {
                 const auto s = 0.25f
                                * static_cast<float> (std::sin (2.0 * M_PI * toneHz * double (inputSamples + i) / rate));
                 buffer.setSample (0, i, s);
                 buffer.setSample (1, i, s);
             }
-            inputSamples += blockSize;
+            inputSamples += tenMillisecondBlock;
             plugin->processBlock (buffer, midi);
-            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + tenMillisecondBlock);
             if (transport.playing)
-                transport.timelineSamples += std::lround (playRate * blockSize);
+                transport.timelineSamples += std::lround (playRate * tenMillisecondBlock);
         }
     }
 };

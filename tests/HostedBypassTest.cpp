@@ -14,9 +14,10 @@
 #include <cmath>
 #include <functional>
 
+using movanta::test::rate;
+
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
 struct Format

@@ -20,11 +20,11 @@
 
 using movanta::test::loadBuiltBundle;
 using movanta::test::parameterNamed;
+using movanta::test::rate;
 using Set = juce::AudioChannelSet;
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int blockSize = 500;
 constexpr double seconds = 9.5;
 struct Geometry

@@ -18,7 +18,7 @@ namespace
 {
 const juce::String uri (MOVANTA_LV2_URI);
 
-juce::File workFolder() { return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-jalv"); }
+juce::File jalvFolder() { return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-jalv"); }
 
 // Every program sees only this test's JACK server and the built bundle.
 juce::String environment (const juce::String& server)
@@ -113,35 +113,35 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     // one, does not do; the in-process host tests cover this code under the sanitizers.
     GTEST_SKIP() << "jalv cannot load a sanitized plug-in";
 #endif
-    ASSERT_TRUE (workFolder().createDirectory());
+    ASSERT_TRUE (jalvFolder().createDirectory());
     const juce::String server = "movanta-test-" + juce::String (static_cast<int> (::getpid()));
     const auto env = "env " + environment (server);
     const juce::String client = "movanta";
 
-    const auto stateFile = workFolder().getChildFile ("session.ttl");
+    const auto stateFile = jalvFolder().getChildFile ("session.ttl");
     writeSessionState (stateFile);
-    const auto recording = workFolder().getChildFile ("jalv-output.wav");
+    const auto recording = jalvFolder().getChildFile ("jalv-output.wav");
     recording.deleteFile();
 
     // jalv reads commands from standard input and quits at its end: a FIFO opened for reading and
     // writing never ends.
-    const auto commands = workFolder().getChildFile ("jalv-commands");
+    const auto commands = jalvFolder().getChildFile ("jalv-commands");
     commands.deleteFile();
     ASSERT_EQ (::mkfifo (commands.getFullPathName().toRawUTF8(), 0600), 0);
 
     BackgroundProgram jack (env + "jackd -n '" + server + "' -d dummy -r 48000 -p 512",
-                            workFolder().getChildFile ("jackd.log"));
+                            jalvFolder().getChildFile ("jackd.log"));
     juce::uint32 waited = 1;
     runToEnd (env + "jack_wait -w -t 10", &waited);
-    ASSERT_EQ (waited, 0u) << workFolder().getChildFile ("jackd.log").loadFileAsString();
+    ASSERT_EQ (waited, 0u) << jalvFolder().getChildFile ("jackd.log").loadFileAsString();
 
     BackgroundProgram jalv (env + "jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
                                 + commands.getFullPathName() + "'",
-                            workFolder().getChildFile ("jalv.log"));
+                            jalvFolder().getChildFile ("jalv.log"));
     const bool portsUp = waitFor ([&] { return runToEnd (env + "jack_lsp").contains (client + ":audio_out_2"); });
-    ASSERT_TRUE (portsUp) << workFolder().getChildFile ("jalv.log").loadFileAsString();
+    ASSERT_TRUE (portsUp) << jalvFolder().getChildFile ("jalv.log").loadFileAsString();
 
-    BackgroundProgram sine (env + "jack_simple_client", workFolder().getChildFile ("sine.log"));
+    BackgroundProgram sine (env + "jack_simple_client", jalvFolder().getChildFile ("sine.log"));
     ASSERT_TRUE (waitFor ([&] { return runToEnd (env + "jack_lsp").contains ("jack_simple_client:output2"); }));
     for (const auto& [from, to] :
          { std::pair { "jack_simple_client:output1", ":audio_in_1" }, { "jack_simple_client:output2", ":audio_in_2" } })
@@ -156,7 +156,7 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
                                             + ":audio_out_1 " + client + ":audio_out_2",
                                         &recorded);
     ASSERT_EQ (recorded, 0u) << recorderSaid;
-    EXPECT_TRUE (jalv.running()) << workFolder().getChildFile ("jalv.log").loadFileAsString();
+    EXPECT_TRUE (jalv.running()) << jalvFolder().getChildFile ("jalv.log").loadFileAsString();
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

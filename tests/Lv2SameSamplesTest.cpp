@@ -10,10 +10,11 @@
 
 #include <cmath>
 
+using movanta::test::rate;
+
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int hostBlockSize = 512;
 constexpr int length = 4 * 48000; // one Loop pass with 2 s to the closest approach
 
 juce::File workFolder() { return juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-same-samples"); }
@@ -58,20 +59,20 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
 // the host parameter (raw 0.05, as the renderer's --time-to-peak 2), then the input in host blocks.
 juce::AudioBuffer<float> renderThroughHost (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
 {
-    plugin.prepareToPlay (rate, blockSize);
+    plugin.prepareToPlay (rate, hostBlockSize);
     movanta::test::setSettings (plugin, { { "guiTimeMode", 1 }, { "guiMicType", 6 } });
     movanta::test::parameterOf (plugin, 9)->setValue (0.05f);
 
     juce::AudioBuffer<float> output (2, length);
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, hostBlockSize);
     juce::MidiBuffer midi;
-    for (int start = 0; start < length; start += blockSize)
+    for (int start = 0; start < length; start += hostBlockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input, ch, start, blockSize);
+            block.copyFrom (ch, 0, input, ch, start, hostBlockSize);
         plugin.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
-            output.copyFrom (ch, start, block, ch, 0, blockSize);
+            output.copyFrom (ch, start, block, ch, 0, hostBlockSize);
     }
     plugin.releaseResources();
     return output;
@@ -99,15 +100,15 @@ TEST (Lv2SameSamples, Lv2Vst3AndRendererGiveTheSameSamples)
     ASSERT_TRUE (renderer.start (juce::StringArray { MOVANTA_RENDER_PROGRAM, "--input", inputFile.getFullPathName(),
                                                      "--output", renderFile.getFullPathName(), "--bits", "32", "--mode",
                                                      "loop", "--time-to-peak", "2", "--mic", "ab", "--block-size",
-                                                     juce::String (blockSize) }));
+                                                     juce::String (hostBlockSize) }));
     const auto rendererSaid = renderer.readAllProcessOutput();
     ASSERT_EQ (renderer.getExitCode(), 0u) << rendererSaid;
     const auto rendered = readWav (renderFile);
     ASSERT_EQ (rendered.getNumChannels(), 2);
     ASSERT_EQ (rendered.getNumSamples(), length);
 
-    auto lv2 = movanta::test::loadBuiltLv2Bundle (rate, blockSize);
-    auto vst3 = movanta::test::loadBuiltBundle (rate, blockSize);
+    auto lv2 = movanta::test::loadBuiltLv2Bundle (rate, hostBlockSize);
+    auto vst3 = movanta::test::loadBuiltBundle (rate, hostBlockSize);
     ASSERT_NE (lv2, nullptr);
     ASSERT_NE (vst3, nullptr);
     const auto throughLv2 = renderThroughHost (*lv2, input);

@@ -15,8 +15,6 @@ using namespace movanta::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-
 std::function<float (int)> whiteNoise()
 {
     return [] (int n) {

@@ -10,8 +10,6 @@ using namespace movanta::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-
 std::function<float (int)> noise (unsigned seed)
 {
     return [seed] (int n) {

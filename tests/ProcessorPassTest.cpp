@@ -11,9 +11,6 @@ using namespace movanta::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr double c = 330.0;
-
 struct PassFixture : testing::Test
 {
     MovantaAudioProcessor processor;

@@ -4,10 +4,13 @@
 // mutations of a valid block) never crashes, never reads outside the block and changes nothing.
 #include "FrameworkAssertions.h"
 #include "PluginProcessor.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using movanta::test::setRaw;
 
 namespace
 {
@@ -38,11 +41,6 @@ juce::MemoryBlock frame (const juce::String& xmlText)
     out.writeByte (0);
     out.flush();
     return block;
-}
-
-void setRaw (MovantaAudioProcessor& processor, const char* id, float value)
-{
-    processor.apvts.getParameter (id)->setValueNotifyingHost (value);
 }
 
 // Moves every parameter and setting away from its default so that any change shows.

@@ -15,8 +15,6 @@ using movanta::dsp::MotionConstants;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr double c = 330.0;
 constexpr double toneHz = 100.0;
 
 double arrival (const MotionConstants& motion, double emission)

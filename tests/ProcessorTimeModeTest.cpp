@@ -9,8 +9,6 @@ using namespace movanta::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-
 struct TimeModeFixture : testing::Test
 {
     MovantaAudioProcessor processor;

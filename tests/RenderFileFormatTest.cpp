@@ -17,8 +17,6 @@ using namespace render_test;
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
-
 // A sine of the given frequency and peak in every channel, written through libsndfile.
 bool writeSine (const juce::File& file, int format, int sampleRate, int channels, double frequency, double seconds,
                 double peak = 0.25)

@@ -18,7 +18,6 @@ using namespace render_test;
 namespace
 {
 constexpr double speedOfSound = 330.0;
-constexpr double twoPi = 6.283185307179586;
 
 // A source on a straight line at constant speed, passing the microphone at time T.
 struct StraightPass

@@ -3,6 +3,7 @@
 // without a unit, the other unit system, "-inf", the window's time forms) mean what they say,
 // values outside the range are limited to it, and text without a number gives no value, so that
 // the host keeps the parameter's default. The host hands these functions whatever the user typed.
+#include "support/HostMicDistanceText.h"
 #include "text/ValueFromText.h"
 #include "text/ValueText.h"
 
@@ -12,13 +13,12 @@
 #include <string>
 
 using namespace movanta::text;
+using movanta::test::hostMicDistanceText;
 
 namespace
 {
 using TextFunction = std::string (*) (float);
 using ReadFunction = std::optional<float> (*) (const std::string&);
-
-std::string hostMicDistanceText (float raw) { return micDistanceText (raw, 0); }
 
 struct Parameter
 {

@@ -1,6 +1,7 @@
 // Checks the exact texts the host shows for every parameter (defaults, quarter range, and values
 // outside 0..1 that must clamp), the gain text's "-inf" thresholds, the timecode and the
 // microphone distance in both unit systems. These texts are what users read and type against.
+#include "support/HostMicDistanceText.h"
 #include "text/ValueText.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 using namespace movanta::text;
+using movanta::test::hostMicDistanceText;
 
 namespace
 {
@@ -24,8 +26,6 @@ struct ParameterTexts
     const char* atZero;
     const char* atOne;
 };
-
-std::string hostMicDistanceText (float raw) { return micDistanceText (raw, 0); }
 
 const std::array<ParameterTexts, 10> parameterTable { {
     { "distanceAtt", distanceAttText, 0.408248f, "3.0 dB", "1.1 dB", "0.0 dB", "18.0 dB" },

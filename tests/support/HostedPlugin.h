@@ -9,6 +9,9 @@
 
 namespace movanta::test
 {
+// The rate the host tests run the plug-in at unless a test says otherwise.
+inline constexpr double rate = 48000.0;
+
 inline juce::File builtBundle() { return juce::File (MOVANTA_VST3_BUNDLE); }
 
 inline juce::PluginDescription describeBuiltBundle()

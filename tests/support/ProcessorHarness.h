@@ -12,6 +12,11 @@
 
 namespace movanta::test
 {
+// The rate the processor tests run at unless a test says otherwise, and the speed of sound their
+// reference geometry assumes.
+inline constexpr double rate = 48000.0;
+inline constexpr double c = 330.0;
+
 inline void setRaw (MovantaAudioProcessor& processor, const char* id, float raw)
 {
     processor.apvts.getParameter (id)->setValueNotifyingHost (raw);

@@ -12,6 +12,8 @@
 
 namespace render_test
 {
+inline constexpr double twoPi = 6.283185307179586;
+
 struct Run
 {
     int exitCode = -1;
