@@ -54,11 +54,12 @@ if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
 fi
 
 # Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
-# no gain in what the sanitizers find. ThreadSanitizer's tree is not optimised at all: it compiles a
-# third faster, every memory access stays in the code to be checked, and its one test has time to
-# spare. The trees build only what their tests run (no Standalone application, no benchmarks), and
-# they log the framework's assertions, which the tests turn into failures; the Release tree above
-# builds the binaries as they ship, without them.
+# no gain in what the sanitizers find. ThreadSanitizer's tree compiles at -Og, faster than at -O1 or
+# -O0 (which leaves far more memory accesses to instrument), and its thread test's audio thread
+# still runs as many blocks in the test's fixed time as at -O1. The trees build only what their
+# tests run (no Standalone application, no benchmarks), and they log the framework's assertions,
+# which the tests turn into failures; the Release tree above builds the binaries as they ship,
+# without them.
 
 # tree, optimisation level, then further options
 configure_sanitizer_tree() {
@@ -81,7 +82,7 @@ phase "ASan+UBSan tests" env \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
 tsan_build() {
-    configure_sanitizer_tree build-tsan -O0 -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
+    configure_sanitizer_tree build-tsan -Og -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
     cmake --build build-tsan --parallel --target movanta_thread_tests
 }
 phase "TSan build" tsan_build

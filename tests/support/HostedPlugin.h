@@ -2,6 +2,7 @@
 
 // Loads the built Movanta.vst3 through the framework's VST3 hosting, exactly as a host does.
 #include "HostedState.h"
+#include "TestRate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,9 +10,6 @@
 
 namespace movanta::test
 {
-// The rate the host tests run the plug-in at unless a test says otherwise.
-inline constexpr double rate = 48000.0;
-
 inline juce::File builtBundle() { return juce::File (MOVANTA_VST3_BUNDLE); }
 
 inline juce::PluginDescription describeBuiltBundle()

@@ -4,6 +4,7 @@
 // the parameter objects, audio in host-sized blocks, an optional timeline.
 #include "EmissionGeometry.h"
 #include "PluginProcessor.h"
+#include "TestRate.h"
 
 #include <cmath>
 #include <functional>
@@ -12,9 +13,7 @@
 
 namespace movanta::test
 {
-// The rate the processor tests run at unless a test says otherwise, and the speed of sound their
-// reference geometry assumes.
-inline constexpr double rate = 48000.0;
+// The speed of sound the processor tests' reference geometry assumes.
 inline constexpr double c = 330.0;
 
 inline void setRaw (MovantaAudioProcessor& processor, const char* id, float raw)
