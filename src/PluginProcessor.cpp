@@ -12,6 +12,7 @@
 #include "dsp/ParameterScale.h"
 #include "dsp/PropagationDelay.h"
 #include "dsp/RawValue.h"
+#include "dsp/SignalRearm.h"
 #include "dsp/SurroundPanner.h"
 #include "dsp/Units.h"
 #include "text/JuceText.h"
@@ -60,6 +61,10 @@ bool offersItsOwnBypass (juce::AudioProcessor::WrapperType wrapper)
 
 // The delay ring holds this much of the input: no sound is in flight for longer.
 constexpr double longestFlightSeconds = 30.0;
+
+// Far beyond any recorded or synthesised signal, and far enough below the largest float that the
+// cubic read (at most six times its input), the filters and +20 dB of gain cannot overflow.
+constexpr float largestInputMagnitude = 1.0e30f;
 
 // The tail reported before it followed the settings; it stays the least, so no host ends sooner.
 constexpr double shortestTailSeconds = 2.0;
@@ -320,7 +325,8 @@ void MovantaAudioProcessor::triggerMotion()
 
     // Seeds the delay solver with the straight-line travel time from the start point.
     propagationDelay = startFlightSeconds();
-    propagationSolver.startPass (motionConstants());
+    quietCountStart = movanta::dsp::quietCountStartSeconds (timeToPeakSeconds, propagationDelay);
+    propagationSolver.startPass (motionConstants(), passEndSeconds(), 1.0 / sampleRate);
     publishStartReadouts();
     readoutMotionState.store (1, std::memory_order_release);
 }
@@ -329,8 +335,14 @@ void MovantaAudioProcessor::applyMicDistance()
 {
     // The one control that never restarts a pass takes effect where a pass starts anew on its own.
     closestDistance = movanta::dsp::closestDistanceMetres (micDistanceParam->load());
-    propagationSolver.startPass (motionConstants());
+    propagationSolver.startPass (motionConstants(), passEndSeconds(), 1.0 / sampleRate);
     publishStartReadouts();
+}
+
+double MovantaAudioProcessor::passEndSeconds() const noexcept
+{
+    // A Loop pass ends where its clock wraps; in the other modes the source flies on.
+    return lastTimeMode == 1 ? 2.0 * timeToPeakSeconds : std::numeric_limits<double>::infinity();
 }
 
 double MovantaAudioProcessor::startFlightSeconds() const noexcept
@@ -413,17 +425,21 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
         }
         // A mode switch has just started the pass anew; otherwise the transport starting or the
         // timeline jumping does, also when a control or Reset ended the pass in the same block.
-        const bool transportStarted = block.hostPlaying && ! hostWasPlaying;
+        const bool transportStarted = block.hostPlaying && ! lastTimelineMotion.playing;
         const bool jumped = movanta::dsp::timelineJumped (lastHostTime, lastTimelineMotion, block.hostTime);
-        if (! modeSwitched && (transportStarted || jumped))
+        const bool restarted = modeSwitched || transportStarted || jumped;
+        if (! modeSwitched && restarted)
             restartAtHostTime();
         else if (motionActive == 0)
             triggerMotion();
         lastTimelineMotion = movanta::dsp::timelineMotionInto (lastHostTime, lastTimelineMotion, block.hostTime,
-                                                               buffer.getNumSamples() / sampleRate);
-        hostWasPlaying = block.hostPlaying;
+                                                               buffer.getNumSamples() / sampleRate, block.hostPlaying,
+                                                               restarted);
         lastHostTime = block.hostTime;
         block.followsHostClock = true;
+        // Within the block the pass clock runs at the timeline's speed, so a host playing at another
+        // rate moves the pass as smoothly as at normal speed; a stopped host holds it where it is.
+        block.hostStepSeconds = movanta::dsp::timelineStepSeconds (lastTimelineMotion, 1.0 / sampleRate);
     }
     return true;
 }
@@ -458,10 +474,8 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
 
 void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& block)
 {
-    // A stopped host repeats its position every block: the pass holds there rather than running
-    // through the block and jumping back, so the source stands still where the timeline is.
-    const double hostOffset = block.hostPlaying ? sampleIndex * block.dt : 0.0;
-    double t = block.followsHostClock ? std::max (0.0, block.hostTime + hostOffset) : motionTime + block.dt;
+    double t = block.followsHostClock ? std::max (0.0, block.hostTime + sampleIndex * block.hostStepSeconds)
+                                      : motionTime + block.dt;
 
     if (block.timeMode == 1)
     {
@@ -529,6 +543,19 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
         crossfadePosition = -1;
     }
     return output;
+}
+
+float MovantaAudioProcessor::fadeInNextBranch (float ending, const movanta::dsp::Emission& heard, int newestIndex,
+                                               double attenuationSlopeDb, double& emissionPosition) const
+{
+    using namespace movanta::dsp;
+    const auto& fade = propagationSolver.fade();
+    const float incoming = readDelayed (delayBuffer.data(), delayLength, newestIndex, delaySamplesWritten,
+                                        fade.incoming.delaySeconds * sampleRate);
+    const double endingGain = distanceGain (distanceAttenuationDb (attenuationSlopeDb, heard.distanceMetres));
+    const double incomingGain = distanceGain (distanceAttenuationDb (attenuationSlopeDb, fade.incoming.distanceMetres));
+    emissionPosition = crossfadedPosition (heard.positionMetres, fade.incoming.positionMetres, fade.progress);
+    return crossfadedBranches (ending, incoming, fade.progress, endingGain > 0.0 ? incomingGain / endingGain : 0.0);
 }
 
 void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
@@ -655,9 +682,10 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (int i = 0; i < numSamples; ++i)
     {
         float x = summedInput (inputChannels, inputs, i);
-        // A NaN or infinite input sample would stay in the delay line and the filter states and
-        // poison every output until the next reset; it enters the engine as silence instead.
-        if (! std::isfinite (x))
+        // A NaN or infinite input sample, or one so large that the interpolation, the filters or
+        // the gain would overflow, would stay in the delay line and the filter states and poison
+        // every output until the next reset; it enters the engine as silence instead.
+        if (! (std::abs (x) <= largestInputMagnitude))
             x = 0.0f;
         inputPeak = std::max (inputPeak, std::abs (x));
 
@@ -676,7 +704,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         advanceClock (i, block);
 
-        const auto emission = propagationSolver.solve (motionConstants(), motionTime, propagationDelay, block.dt);
+        const auto emission = propagationSolver.solve (motionConstants(), motionTime, propagationDelay);
         propagationDelay = emission.delaySeconds;
         emissionDistance = emission.distanceMetres;
 
@@ -685,8 +713,11 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         delayWriteIndex = newest + 1 >= delayLength ? 0 : newest + 1;
         if (delaySamplesWritten < delayLength)
             ++delaySamplesWritten;
-        const float delayed = readDelayed (delayBuffer.data(), delayLength, newest, delaySamplesWritten,
-                                           emission.delaySeconds * sampleRate);
+        float delayed = readDelayed (delayBuffer.data(), delayLength, newest, delaySamplesWritten,
+                                     emission.delaySeconds * sampleRate);
+        double emissionPosition = emission.positionMetres;
+        if (propagationSolver.fade().active)
+            delayed = fadeInNextBranch (delayed, emission, newest, block.attenuationSlopeDb, emissionPosition);
 
         const float filtered = filterAbsorption (delayed, emission.distanceMetres, block);
 
@@ -697,7 +728,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (stereoPair)
         {
             float outLeft = 0.0f, outRight = 0.0f;
-            renderMicrophone (filtered, gain, emission.positionMetres, block, outLeft, outRight);
+            renderMicrophone (filtered, gain, emissionPosition, block, outLeft, outRight);
             left[i] = outLeft;
             if (right != nullptr)
                 right[i] = outRight;
@@ -709,13 +740,13 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
         else
         {
-            loudest = renderMultichannel (filtered, gain, emission.positionMetres, block, output, i, channelPeaks);
+            loudest = renderMultichannel (filtered, gain, emissionPosition, block, output, i, channelPeaks);
         }
 
         processedAny = true;
         lastSpeed = currentSpeed;
         lastPosition = sourcePosition;
-        lastEmissionPosition = emission.positionMetres;
+        lastEmissionPosition = emissionPosition;
 
         if (block.timeMode == 0)
         {
@@ -723,10 +754,10 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             // next sound starts a new pass.
             if (loudest >= 0.0001f)
                 silenceTime = 0.0;
-            else if (motionTime > timeToPeakSeconds)
+            else if (motionTime > quietCountStart)
             {
                 silenceTime += block.dt;
-                if (silenceTime >= 1.0)
+                if (silenceTime >= rearmQuietSeconds)
                     resetMotionState();
             }
         }

@@ -93,11 +93,11 @@ public:
     double propagationDelay = 0.0;
     movanta::dsp::PropagationSolver propagationSolver;
     double silenceTime = 0.0;
+    double quietCountStart = 5.0; // motion time from which Signal mode counts quiet towards its re-arm
     float lastSourceSpeedRaw = -1.0f;
     float lastAccelerationRaw = -1.0f;
     float lastTimeToPeakRaw = -1.0f;
     int lastTimeMode = -1;
-    bool hostWasPlaying = false;
     double lastHostTime = -1.0;
     movanta::dsp::TimelineMotion lastTimelineMotion;
     std::atomic<float> hostTimeSeconds { 0.0f };
@@ -171,6 +171,7 @@ private:
         bool followsHostClock = false;
         double hostTime = -1.0;
         bool hostPlaying = false;
+        double hostStepSeconds = 0.0; // how far the pass clock moves per sample on the host's timeline
         double dt = 1.0 / 48000.0;
         double attenuationSlopeDb = 0.0;
         double outputGain = 1.0;
@@ -195,9 +196,13 @@ private:
     HostPosition currentHostPosition() const;
     void restartAtHostTime();
     double startFlightSeconds() const noexcept;
+    double passEndSeconds() const noexcept;
     void publishStartReadouts();
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
+    // The sample heard while a pass faster than sound changes branch, and where it seems to come from.
+    float fadeInNextBranch (float ending, const movanta::dsp::Emission& heard, int newestIndex,
+                            double attenuationSlopeDb, double& emissionPosition) const;
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
     void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,
                            float& right);

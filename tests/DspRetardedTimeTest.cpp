@@ -1,8 +1,9 @@
 // Checks the delay solve of passes near and past the speed of sound: the fold (where the source
 // approaches faster than sound) is found exactly where the arrival time stops rising; past it the
 // bracketed solve satisfies the retarded-time equation, follows the branch a pass is on and moves
-// to the late branch only where the early one ends; and every pass the fixed point settles on keeps
-// the fixed point's numbers bit for bit, so slower passes sound exactly as they always have.
+// to the late branch only where the early one ends, fading the late branch in over the early one's
+// last milliseconds; and every pass below the speed of sound keeps the fixed point's numbers bit for
+// bit, so slower passes sound exactly as they always have.
 #include "dsp/MotionLaw.h"
 #include "dsp/PropagationDelay.h"
 #include "dsp/RetardedTime.h"
@@ -105,7 +106,7 @@ TEST (RetardedTime, SolveFollowsTheInOrderBranchesPastTheSpeedOfSound)
         const auto fold = findMachFold (motion);
         const double samplePeriod = 1.0 / c.rate;
         PropagationSolver solver;
-        solver.startPass (motion);
+        solver.startPass (motion, 2.0 * motion.timeToPeak, samplePeriod);
 
         double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
         double previousEmission = -delay;
@@ -114,7 +115,7 @@ TEST (RetardedTime, SolveFollowsTheInOrderBranchesPastTheSpeedOfSound)
         for (int i = 1; i * samplePeriod < 2.0 * motion.timeToPeak; ++i)
         {
             const double t = i * samplePeriod;
-            const auto emission = solver.solve (motion, t, delay, samplePeriod);
+            const auto emission = solver.solve (motion, t, delay);
             const double emissionTime = t - emission.delaySeconds;
             ASSERT_TRUE (std::isfinite (emission.delaySeconds)) << t;
 
@@ -148,36 +149,100 @@ TEST (RetardedTime, SolveFollowsTheInOrderBranchesPastTheSpeedOfSound)
     }
 }
 
-// Every pass below the speed of sound that the fixed point settles on, at the lowest and common
-// rates, keeps the fixed point's result bit for bit.
-TEST (RetardedTime, SettledFixedPointIsKeptBitForBit)
+// Every pass that stays below the speed of sound towards and away from the microphone keeps the
+// fixed point's result bit for bit, at any rate: also where, at a high rate and with strong
+// acceleration, its twelfth step no longer settles to a fiftieth of a sample.
+TEST (RetardedTime, PassesBelowTheSpeedOfSoundKeepTheFixedPointBitForBit)
 {
-    const Pass passes[] = {
-        { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f },
-        { "500 mph, no acceleration, 1 m", 1.0f, 0.5f, 0.125f, 0.0f },
-        { "500 mph, no acceleration, far", 1.0f, 0.5f, 0.5f, 1.0f },
-        { "500 mph braking", 1.0f, 0.0f, 0.5f, 0.0f },
-        { "accelerating, below the speed of sound", 0.6f, 0.7f, 0.2f, 0.3f },
+    struct Case
+    {
+        Pass pass;
+        double rate;
+        bool settlesEverywhere;
     };
-    for (const auto& pass : passes)
-        for (const double rate : { 8000.0, 44100.0 })
+    // Top speed, +2 g and the closest approach at 2.4 s: 318 m/s at the end of a Loop pass.
+    constexpr Pass fastLoop { "500 mph, +2 g, peak at 2.4 s", 1.0f, 1.0f, 0.06f, 0.0f };
+    const Case cases[] = {
+        { { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f }, 8000.0, true },
+        { { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f }, 44100.0, true },
+        { { "500 mph, no acceleration, 1 m", 1.0f, 0.5f, 0.125f, 0.0f }, 44100.0, true },
+        { { "500 mph, no acceleration, far", 1.0f, 0.5f, 0.5f, 1.0f }, 8000.0, true },
+        { { "500 mph braking", 1.0f, 0.0f, 0.5f, 0.0f }, 44100.0, true },
+        { { "accelerating, below the speed of sound", 0.6f, 0.7f, 0.2f, 0.3f }, 44100.0, true },
+        { fastLoop, 48000.0, false },
+        { fastLoop, 192000.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pass.name);
+        SCOPED_TRACE (c.rate);
+        const auto motion = motionOf (c.pass);
+        const double passEnd = 2.0 * motion.timeToPeak;
+        PropagationSolver solver;
+        solver.startPass (motion, passEnd, 1.0 / c.rate);
+        double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
+        bool settledEverywhere = true;
+        for (int i = 1; i < c.rate * passEnd; ++i)
         {
-            SCOPED_TRACE (pass.name);
-            SCOPED_TRACE (rate);
-            const auto motion = motionOf (pass);
-            PropagationSolver solver;
-            solver.startPass (motion);
-            double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
-            for (int i = 1; i < rate * 2.0 * motion.timeToPeak; ++i)
-            {
-                const double t = i / rate;
-                const auto fixedPoint = solveEmission (motion, t, delay);
-                const auto solved = solver.solve (motion, t, delay, 1.0 / rate);
-                ASSERT_FALSE (solved.bracketed) << t;
-                ASSERT_EQ (solved.delaySeconds, fixedPoint.delaySeconds) << t;
-                ASSERT_EQ (solved.positionMetres, fixedPoint.positionMetres) << t;
-                ASSERT_EQ (solved.distanceMetres, fixedPoint.distanceMetres) << t;
-                delay = solved.delaySeconds;
-            }
+            const double t = i / c.rate;
+            const auto fixedPoint = solveEmission (motion, t, delay);
+            const auto solved = solver.solve (motion, t, delay);
+            ASSERT_FALSE (solved.bracketed) << t;
+            ASSERT_EQ (solved.delaySeconds, fixedPoint.delaySeconds) << t;
+            ASSERT_EQ (solved.positionMetres, fixedPoint.positionMetres) << t;
+            ASSERT_EQ (solved.distanceMetres, fixedPoint.distanceMetres) << t;
+            settledEverywhere = settledEverywhere && fixedPoint.lastStepSeconds < 1.0 / c.rate / 50.0;
+            delay = solved.delaySeconds;
         }
+        // The fast pass at 192 kHz is the one a settling test alone would have taken off the fixed point.
+        EXPECT_EQ (settledEverywhere, c.settlesEverywhere);
+    }
+}
+
+// Over the last milliseconds of the early branch the late branch fades in: the fade runs from 0 to 1
+// in order, its incoming emission is a root of the retarded-time equation on the late branch, and
+// the first sample heard on the late branch continues where the incoming one left off.
+TEST (RetardedTime, LateBranchFadesInWhereTheEarlyBranchEnds)
+{
+    constexpr double rate = 48000.0;
+    const auto motion = motionOf (machOnePointTwoSeven);
+    const auto fold = findMachFold (motion);
+    ASSERT_TRUE (fold.exists);
+    PropagationSolver solver;
+    solver.startPass (motion, 2.0 * motion.timeToPeak, 1.0 / rate);
+
+    double delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
+    int fadedSamples = 0;
+    double lastProgress = -1.0, lastIncomingEmission = 0.0, firstFadeTime = 0.0;
+    bool checkedContinuation = false;
+    for (int i = 1; i < rate * 2.0 * motion.timeToPeak && ! checkedContinuation; ++i)
+    {
+        const double t = i / rate;
+        const auto emission = solver.solve (motion, t, delay);
+        const auto& fade = solver.fade();
+        if (fade.active)
+        {
+            if (fadedSamples++ == 0)
+                firstFadeTime = t;
+            ASSERT_GT (fade.progress, lastProgress) << t;
+            ASSERT_LE (fade.progress, 1.0) << t;
+            lastProgress = fade.progress;
+            lastIncomingEmission = t - fade.incoming.delaySeconds;
+            ASSERT_GE (lastIncomingEmission, fold.exitSeconds) << t;
+            ASSERT_NEAR (arrivalSeconds (motion, lastIncomingEmission), t, 1e-9) << t;
+            ASSERT_LE (t - emission.delaySeconds, fold.entrySeconds) << t;
+        }
+        else if (fadedSamples > 0)
+        {
+            // The first sample on the late branch: one sample period of emission after the last
+            // incoming one, give or take the branch's own pitch.
+            EXPECT_NEAR (t - emission.delaySeconds, lastIncomingEmission, 10.0 / rate);
+            checkedContinuation = true;
+        }
+        delay = emission.delaySeconds;
+    }
+    EXPECT_TRUE (checkedContinuation);
+    EXPECT_GT (lastProgress, 0.99);
+    EXPECT_NEAR (fadedSamples / rate, 0.005, 2.0 / rate);
+    EXPECT_NEAR (firstFadeTime + 0.005, arrivalSeconds (motion, fold.entrySeconds), 2.0 / rate);
 }

@@ -4,6 +4,9 @@
 // block rate), and a new mic distance is heard from the natural start of the next pass (the Loop
 // wrap, the transport starting, the timeline jumping back) but never mid-pass. In Loop and
 // Timecode modes nothing triggers a pass again, so the control used to do nothing at all there.
+// A host playing at another rate (varispeed) moves the pass as smoothly as at normal speed: a clock
+// that ran at normal speed within each block and jumped to the host's time at the next block start
+// buzzed at the block rate.
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -267,5 +270,78 @@ TEST (HostTransport, ATimelineRunningAtAnotherSpeedIsNotAJump)
         for (size_t i = settled; i < pass.left.size(); ++i)
             silent += pass.left[i] == 0.0f ? 1 : 0;
         EXPECT_LT (silent, (pass.left.size() - settled) / 100);
+    }
+}
+
+namespace
+{
+// The largest click at a block start: the output's second difference there over the largest one
+// within 40 samples around it. A tone's second difference peaks every half cycle, so a smooth
+// output keeps this near 1; a jump of the read position at a block start makes it large.
+struct BlockStartClicks
+{
+    double worstRatio = 0.0;
+    int blocksJudged = 0;
+};
+
+BlockStartClicks blockStartClicks (const std::vector<float>& signal, size_t from)
+{
+    const auto secondDifference = [&signal] (size_t i) {
+        return std::abs (static_cast<double> (signal[i + 1]) - 2.0 * signal[i] + signal[i - 1]);
+    };
+    BlockStartClicks clicks;
+    const size_t block = tenMillisecondBlock;
+    for (size_t start = (from / block + 1) * block; start + 41 < signal.size(); start += block)
+    {
+        double around = 0.0;
+        for (size_t i = start - 40; i < start + 40; ++i)
+            if (i + 2 < start || i > start + 1)
+                around = std::max (around, secondDifference (i));
+        if (around < 1.0e-4) // silence: nothing to judge
+            continue;
+        const double atStart = std::max (secondDifference (start - 1), secondDifference (start));
+        clicks.worstRatio = std::max (clicks.worstRatio, atStart / around);
+        ++clicks.blocksJudged;
+    }
+    return clicks;
+}
+} // namespace
+
+TEST (HostTransport, APassAtAnotherPlayRateIsAsSmoothAsAtNormalSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        double playRate;
+        bool startsAtThatRate; // the transport starts at the rate, rather than changing to it
+    };
+    const Case cases[] = {
+        { "normal speed", 1.0, false },         { "changes to half speed", 0.5, false },
+        { "changes to 1.5 times", 1.5, false }, { "starts at half speed", 0.5, true },
+        { "starts at 1.5 times", 1.5, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HostedPass pass (2, micDistanceRaw (10.0), 0.125f); // Timecode, closest approach at 5 s
+        pass.transport.timelineSamples = static_cast<juce::int64> (4.0 * rate);
+        if (c.startsAtThatRate)
+        {
+            pass.transport.playing = false;
+            pass.process (0.1);
+            pass.transport.playing = true;
+        }
+        else
+        {
+            pass.process (0.5);
+        }
+        const auto changed = pass.left.size();
+        pass.playRate = c.playRate;
+        pass.process (2.0);
+
+        // A change of rate may start the pass once; its sound is back within half a second.
+        const auto clicks = blockStartClicks (pass.left, changed + static_cast<size_t> (0.5 * rate));
+        EXPECT_GT (clicks.blocksJudged, 120);
+        EXPECT_LT (clicks.worstRatio, 1.5);
     }
 }

@@ -3,7 +3,9 @@
 // geometry gives, f / (1 + v_r / c) at the emission heard, with no broadband energy; the gain
 // readout follows the emission that is heard. The emission heard is solved here independently of the engine:
 // the earliest emission time whose sound arrives now (the early branch while it lasts, then the
-// late branch), found by scanning and bisection.
+// late branch), found by scanning and bisection. Where the early branch ends the heard sound moves
+// to the late one through a quick cross-fade, not a cut; and in Signal mode a pass whose first
+// sound arrives long after its closest approach is heard instead of re-arming before it arrives.
 #include "ProcessorHarness.h"
 #include "dsp/MotionLaw.h"
 #include "dsp/Units.h"
@@ -156,4 +158,84 @@ TEST (ProcessorSupersonic, PassesFasterThanSoundAreSilentThenOneCleanDopplerShif
         const double slopeDb = 18.0 * 0.408248 * 0.408248;
         EXPECT_NEAR (processor.readoutGainChangeDb.load(), -slopeDb * std::log2 (heardDistance), 0.05);
     }
+}
+
+namespace
+{
+// Where the early branch ends: the first time the arrival time stops rising as the emission time
+// grows, found by scanning the arrival times and refining the peak by bisection on the slope.
+double earlyBranchEndSeconds (const MotionConstants& motion)
+{
+    constexpr double step = 1e-3;
+    double te = 0.0;
+    while (arrival (motion, te + step) > arrival (motion, te))
+        te += step;
+    double low = te - step, high = te + step;
+    for (int i = 0; i < 100; ++i)
+    {
+        const double middle = 0.5 * (low + high);
+        (arrival (motion, middle + 1e-9) > arrival (motion, middle) ? low : high) = middle;
+    }
+    return arrival (motion, 0.5 * (low + high));
+}
+} // namespace
+
+// A steady input makes the level of the output the distance gain alone: where the early branch ends
+// and the late one takes over, the level changes (the two emission points are far apart), and it
+// must glide there over milliseconds instead of stepping within one sample, which is a click.
+TEST (ProcessorSupersonic, TheChangeOfBranchIsACrossFadeNotACut)
+{
+    constexpr float speedRaw = 1.0f, accelerationRaw = 1.0f, timeToPeakRaw = 0.25f; // 500 mph, +2 g, 10 s
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 1; // Loop
+    processor.guiMicType = 0;  // omni
+    setRaw (processor, "airEq", 0.0f);
+    setRaw (processor, "micDistance", 0.0f);
+    setRaw (processor, "sourceSpeed", speedRaw);
+    setRaw (processor, "acceleration", accelerationRaw);
+    setRaw (processor, "timeToPeak", timeToPeakRaw);
+    processor.prepareToPlay (rate, 512);
+    const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw, 0.0f);
+    const double switchSeconds = earlyBranchEndSeconds (motion);
+
+    const auto out = render (processor, static_cast<int> ((switchSeconds + 0.05) * rate), [] (int) { return 0.5f; });
+    const auto at = [&] (double seconds) { return static_cast<size_t> (seconds * rate); };
+
+    const double levelBefore = std::abs (out.left[at (switchSeconds - 0.008)]);
+    const double levelAfter = std::abs (out.left[at (switchSeconds + 0.002)]);
+    ASSERT_GT (levelBefore, 0.0);
+    ASSERT_GT (std::abs (levelAfter - levelBefore), 0.1 * levelAfter) << "the branches differ in level";
+
+    double largestStep = 0.0;
+    for (size_t i = at (switchSeconds - 0.02); i < at (switchSeconds + 0.02); ++i)
+        largestStep = std::max (largestStep, std::abs (static_cast<double> (out.left[i]) - out.left[i - 1]));
+    EXPECT_LT (largestStep, 0.01 * std::max (levelBefore, levelAfter));
+}
+
+// 500 mph, +2 g, closest approach at 14 s: the source starts 5 km away, so its first sound arrives
+// 15.3 s after the pass starts, more than a second after the closest approach. The pass must play
+// on to be heard rather than re-arm on the quiet before it.
+TEST (ProcessorSupersonic, ASignalPassIsHeardWhenItsFirstSoundArrivesLate)
+{
+    constexpr double signalRate = 16000.0;
+    constexpr float speedRaw = 1.0f, accelerationRaw = 1.0f, timeToPeakRaw = 0.35f;
+    MovantaAudioProcessor processor;
+    processor.guiTimeMode = 0; // Signal
+    processor.guiMicType = 0;  // omni
+    setRaw (processor, "sourceSpeed", speedRaw);
+    setRaw (processor, "acceleration", accelerationRaw);
+    setRaw (processor, "timeToPeak", timeToPeakRaw);
+    processor.prepareToPlay (signalRate, 512);
+    const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw, 0.256809f);
+    const double firstArrival = arrival (motion, 0.0);
+    ASSERT_GT (firstArrival, motion.timeToPeak + 1.0);
+
+    const double renderSeconds = firstArrival + 1.0;
+    const auto out = render (processor, static_cast<int> (renderSeconds * signalRate), sine (toneHz, signalRate));
+    float peakAfterArrival = 0.0f;
+    for (auto i = static_cast<size_t> ((firstArrival + 0.1) * signalRate); i < out.left.size(); ++i)
+        peakAfterArrival = std::max (peakAfterArrival, std::abs (out.left[i]));
+    EXPECT_GT (peakAfterArrival, 1.0e-3f);
+    // One pass from the first sample: its clock was never started again.
+    EXPECT_NEAR (processor.readoutMotionTime.load(), renderSeconds, 0.01);
 }

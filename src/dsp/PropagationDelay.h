@@ -48,36 +48,99 @@ inline Emission solveEmission (const MotionConstants& motion, double t, double p
     return emission;
 }
 
-// The delay solve of one pass. The fixed point answers wherever it settles, so every pass below the
-// speed of sound sounds as it always has. A fixed point whose twelfth step still moves the delay by
-// a fiftieth of a sample has not settled: below the speed of sound that step stays under a
-// hundredth of a sample (500 mph head-on, the fastest pass without acceleration), while an
-// iteration that diverges, or crawls near the speed of sound, still moves by most of a sample.
-// From the first sample it has not settled on, the bracketed solve answers alone until the pass
-// starts again: near the border the fixed point would settle on every other sample, and the delay
-// would alternate between its slight lag and the exact root at half the sample rate.
+// While the branch a pass is heard on ends (a source that approached faster than sound: the early
+// branch ends where the late one has long begun), the late branch fades in over its last moments,
+// so the change of branch is a quick equal-power cross-fade instead of a jump of the read position.
+struct BranchFade
+{
+    bool active = false;
+    double progress = 0.0; // 0 at the start of the fade, 1 where the ending branch ends
+    Emission incoming;     // the late branch's emission at this sample
+};
+
+// The sample heard while the late branch fades in: the ending branch's sample and the incoming
+// one, equal-power. The incoming branch carries its own distance gain, given relative to the
+// ending branch's, which the engine applies to the sum, so the level glides from one to the other.
+inline float crossfadedBranches (float ending, float incoming, double progress, double incomingGainRatio) noexcept
+{
+    const double angle = 0.5 * pi * progress;
+    return static_cast<float> (std::cos (angle) * ending + std::sin (angle) * incomingGainRatio * incoming);
+}
+
+// Where the sound seems to come from during the fade: moving from the ending branch's emission
+// point to the incoming one's, so the microphone's angle glides to the incoming one too.
+inline double crossfadedPosition (double ending, double incoming, double progress) noexcept
+{
+    return ending + progress * (incoming - ending);
+}
+
+// The delay solve of one pass. Every pass that stays below the speed of sound towards and away from
+// the microphone uses the fixed point alone. On a pass that reaches it, the fixed point answers
+// while it settles; a fixed point whose twelfth step still moves the delay by a fiftieth of a
+// sample has not settled (an iteration that diverges, or crawls near the speed of sound, still
+// moves by most of a sample). From the first sample it has not settled on, the bracketed solve
+// answers alone until the pass starts again: near the border the fixed point would settle on every
+// other sample, and the delay would alternate between its slight lag and the exact root at half
+// the sample rate.
 class PropagationSolver
 {
 public:
-    void startPass (const MotionConstants& motion) noexcept
+    // `passEndSeconds`: where the pass's clock ends (infinity when it flies on for as long as
+    // sound comes).
+    void startPass (const MotionConstants& motion, double passEndSeconds, double samplePeriodSeconds) noexcept
     {
+        constexpr double convergedStepSeconds = 1e-7;
+        constexpr double branchFadeSeconds = 0.005;
+
         fold = findMachFold (motion);
+        reachesSpeedOfSound = fold.exists || recedesFasterThanSound (motion, passEndSeconds);
+        settledStepSeconds = std::max (convergedStepSeconds, samplePeriodSeconds / 50.0);
         bracketing = false;
+        branchFade = {};
+        if (fold.exists)
+        {
+            earlyBranchEndSeconds = arrivalSeconds (motion, fold.entrySeconds);
+            fadeStartSeconds = std::max (earlyBranchEndSeconds - branchFadeSeconds,
+                                         arrivalSeconds (motion, fold.exitSeconds));
+        }
     }
 
-    Emission solve (const MotionConstants& motion, double t, double previousDelaySeconds,
-                    double samplePeriodSeconds) noexcept
+    Emission solve (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept
     {
+        if (! reachesSpeedOfSound)
+            return solveEmission (motion, t, previousDelaySeconds);
+        return solveNearTheSpeedOfSound (motion, t, previousDelaySeconds);
+    }
+
+    // The late branch fading in at the sample solved last, if it is.
+    const BranchFade& fade() const noexcept { return branchFade; }
+
+private:
+    Emission solveNearTheSpeedOfSound (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept
+    {
+        branchFade.active = false;
         if (! bracketing)
         {
-            constexpr double convergedStepSeconds = 1e-7;
             const auto fixedPoint = solveEmission (motion, t, previousDelaySeconds);
-            if (fixedPoint.lastStepSeconds < std::max (convergedStepSeconds, samplePeriodSeconds / 50.0))
+            if (fixedPoint.lastStepSeconds < settledStepSeconds)
                 return fixedPoint;
             bracketing = true;
         }
 
         const double emissionSeconds = bracketedEmissionSeconds (motion, fold, t, previousDelaySeconds);
+        const auto emission = emissionAt (motion, emissionSeconds);
+        if (fold.exists && t >= fadeStartSeconds && t <= earlyBranchEndSeconds && emissionSeconds <= fold.entrySeconds)
+        {
+            branchFade.active = true;
+            branchFade.progress = (t - fadeStartSeconds) / (earlyBranchEndSeconds - fadeStartSeconds);
+            branchFade.incoming = emissionAt (motion,
+                                              lateBranchEmissionSeconds (motion, fold, t, previousDelaySeconds));
+        }
+        return emission;
+    }
+
+    static Emission emissionAt (const MotionConstants& motion, double emissionSeconds) noexcept
+    {
         Emission emission;
         emission.positionMetres = positionAt (motion, emissionSeconds);
         emission.distanceMetres = std::hypot (emission.positionMetres, motion.closestDistance);
@@ -86,8 +149,12 @@ public:
         return emission;
     }
 
-private:
     MachFold fold;
+    bool reachesSpeedOfSound = false;
     bool bracketing = false;
+    double settledStepSeconds = 0.0;
+    double earlyBranchEndSeconds = 0.0;
+    double fadeStartSeconds = 0.0;
+    BranchFade branchFade;
 };
 } // namespace movanta::dsp

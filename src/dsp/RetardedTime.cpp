@@ -120,6 +120,20 @@ MachFold findMachFold (const MotionConstants& motion) noexcept
     return fold;
 }
 
+bool recedesFasterThanSound (const MotionConstants& motion, double endSeconds) noexcept
+{
+    // A braking source is never faster than it started, and a steady one never gains speed.
+    if (motion.acceleration <= 0.0 || std::isinf (endSeconds))
+        return motion.acceleration > 0.0 || motion.initialSpeed > speedOfSound;
+    return radialSpeedAt (motion, endSeconds) >= speedOfSound;
+}
+
+double lateBranchEmissionSeconds (const MotionConstants& motion, const MachFold& fold, double t,
+                                  double previousDelaySeconds) noexcept
+{
+    return solveOnBranch (motion, t, fold.exitSeconds, t, t - previousDelaySeconds);
+}
+
 double bracketedEmissionSeconds (const MotionConstants& motion, const MachFold& fold, double t,
                                  double previousDelaySeconds) noexcept
 {
@@ -149,7 +163,7 @@ double bracketedEmissionSeconds (const MotionConstants& motion, const MachFold& 
     if (fold.exists && t >= arrivalSeconds (motion, fold.exitSeconds))
     {
         hasLate = true;
-        late = solveOnBranch (motion, t, fold.exitSeconds, t, guess);
+        late = lateBranchEmissionSeconds (motion, fold, t, previousDelaySeconds);
     }
 
     if (hasEarly && hasLate)

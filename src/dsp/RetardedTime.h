@@ -33,6 +33,16 @@ double arrivalSeconds (const MotionConstants& motion, double emissionSeconds) no
 // emission time: the pitch heard is f / (1 + radial / c).
 double radialSpeedAt (const MotionConstants& motion, double emissionSeconds) noexcept;
 
+// Whether the source recedes from the microphone faster than sound at some emission time before
+// `endSeconds` (infinity: ever). Once past the closest point an accelerating source recedes ever
+// faster, so the end of the span decides.
+bool recedesFasterThanSound (const MotionConstants& motion, double endSeconds) noexcept;
+
+// The emission time heard at `t` on the late branch (the emissions after the fold), which is heard
+// from the arrival of the fold's exit on; `previousDelaySeconds` guides the solve.
+double lateBranchEmissionSeconds (const MotionConstants& motion, const MachFold& fold, double t,
+                                  double previousDelaySeconds) noexcept;
+
 // The emission time heard at `t`, solved with brackets to a few picoseconds: the root on an in-order
 // branch nearest the previous sample's delay, so a pass follows the branch it is on until that
 // branch ends at the fold, and then the latest emission time, which is the late branch.

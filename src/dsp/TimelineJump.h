@@ -5,14 +5,20 @@
 namespace movanta::dsp
 {
 // Tells a jump of the host's timeline (a loop, a click on the timeline, a moved playhead) from
-// playback. Playback moves the time on by the last block's length at normal speed, or at the speed
-// the timeline ran at into that block (a host playing at another rate); a stopped transport repeats
-// its time. Anything else more than a millisecond away is a jump.
+// playback, and measures how fast playback runs. Playback moves the time on by the last block's
+// length at normal speed, or at the speed the timeline ran at into that block (a host playing at
+// another rate); a stopped transport repeats its time. Anything else more than a millisecond away
+// is a jump.
 struct TimelineMotion
 {
     double blockSeconds = 0.0; // the length of the last block with a host time
     double rate = 1.0;         // how fast the timeline ran into that block
+    bool playing = false;      // whether the transport played in that block
+    bool rateKnown = false;    // the timeline played on steadily into that block: no start, stop or jump
 };
+
+// The fastest play rate a host offers (varispeed, fast playback); faster moves are jumps.
+inline constexpr double fastestPlayRate = 4.0;
 
 // `lastSeconds` is the host time of the last block that had one, negative when there was none.
 inline bool timelineJumped (double lastSeconds, const TimelineMotion& last, double hostSeconds) noexcept
@@ -21,15 +27,38 @@ inline bool timelineJumped (double lastSeconds, const TimelineMotion& last, doub
     if (lastSeconds < 0.0 || hostSeconds == lastSeconds)
         return false;
     const double atNormalSpeed = lastSeconds + last.blockSeconds;
-    const double atLastSpeed = lastSeconds + last.rate * last.blockSeconds;
-    return std::abs (hostSeconds - atNormalSpeed) > toleranceSeconds
-           && std::abs (hostSeconds - atLastSpeed) > toleranceSeconds;
+    if (std::abs (hostSeconds - atNormalSpeed) <= toleranceSeconds)
+        return false;
+    if (last.rateKnown)
+        return std::abs (hostSeconds - (lastSeconds + last.rate * last.blockSeconds)) > toleranceSeconds;
+    // The block after the transport started (or after a jump) is the first whose rate can be
+    // measured: a host that plays at another speed from the start moves on by that speed, forwards.
+    const bool forwardAtAPlayRate = hostSeconds > lastSeconds
+                                    && hostSeconds <= lastSeconds + fastestPlayRate * last.blockSeconds;
+    return ! (last.playing && forwardAtAPlayRate);
 }
 
+// The motion into a block that plays (or not) for `blockSeconds` from `hostSeconds`; `restarted`
+// when the pass began anew at that block (a jump, the transport starting, a mode switch), after
+// which the rate into the next block is the first one measured.
 inline TimelineMotion timelineMotionInto (double lastSeconds, const TimelineMotion& last, double hostSeconds,
-                                          double blockSeconds) noexcept
+                                          double blockSeconds, bool playing, bool restarted) noexcept
 {
     const bool measurable = lastSeconds >= 0.0 && last.blockSeconds > 0.0;
-    return { blockSeconds, measurable ? (hostSeconds - lastSeconds) / last.blockSeconds : 1.0 };
+    const double rate = measurable ? (hostSeconds - lastSeconds) / last.blockSeconds : 1.0;
+    return { blockSeconds, rate, playing, measurable && playing && last.playing && ! restarted };
+}
+
+// How far the pass clock moves per sample within a block of a timeline that plays: the sample
+// period at normal speed, scaled by the measured rate when the timeline runs at another speed, so
+// that the clock arrives where the next block starts. A rate that drifts from normal by less than a
+// sample per block counts as normal speed, so such a timeline runs on exactly the sample clock.
+inline double timelineStepSeconds (const TimelineMotion& motion, double samplePeriodSeconds) noexcept
+{
+    if (! motion.playing)
+        return 0.0;
+    const bool steadyOtherSpeed = motion.rateKnown && motion.rate > 0.0 && motion.rate <= fastestPlayRate
+                                  && std::abs (motion.rate - 1.0) * motion.blockSeconds >= samplePeriodSeconds;
+    return steadyOtherSpeed ? samplePeriodSeconds * motion.rate : samplePeriodSeconds;
 }
 } // namespace movanta::dsp
