@@ -118,6 +118,7 @@ public:
 private:
     Emission solveNearTheSpeedOfSound (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept
     {
+        const bool wasFading = branchFade.active;
         branchFade.active = false;
         if (! bracketing)
         {
@@ -131,10 +132,11 @@ private:
         const auto emission = emissionAt (motion, emissionSeconds);
         if (fold.exists && t >= fadeStartSeconds && t <= earlyBranchEndSeconds && emissionSeconds <= fold.entrySeconds)
         {
+            // The late branch's own delay at the last sample guides its solve to a few steps.
+            const double lateDelayGuess = wasFading ? branchFade.incoming.delaySeconds : previousDelaySeconds;
             branchFade.active = true;
             branchFade.progress = (t - fadeStartSeconds) / (earlyBranchEndSeconds - fadeStartSeconds);
-            branchFade.incoming = emissionAt (motion,
-                                              lateBranchEmissionSeconds (motion, fold, t, previousDelaySeconds));
+            branchFade.incoming = emissionAt (motion, lateBranchEmissionSeconds (motion, fold, t, lateDelayGuess));
         }
         return emission;
     }
