@@ -3,6 +3,8 @@
 // the processor's state come from memory. A host hears the worst block, not the average one, so
 // this reports the median, the 99th percentile and the worst time of ordinary blocks and of each
 // kind of block that restarts the pass, and the worst as a share of the block's real-time budget.
+// The blocks that refit an absorption bank are also timed on their own, as they carry the most
+// work of the ordinary blocks.
 // Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels).
 #include "PluginProcessor.h"
 
@@ -231,6 +233,27 @@ std::vector<double> timeSupersonicBlocks (double rate)
     return micros;
 }
 
+// Ordinary blocks that refit an absorption bank, which happens every 4096 samples: the one where the
+// refit begins (`beginning`), or those after it in which its fit and the new bank's catching up on
+// what it missed run.
+std::vector<double> timeRefitBlocks (double rate, bool beginning)
+{
+    BlockTimer timer (rate);
+    timer.run (static_cast<int> (rate / blockSize));
+    const auto& p = timer.processor;
+    std::vector<double> micros;
+    while (static_cast<int> (micros.size()) < restartsPerKind * 4)
+    {
+        const bool begins = p.crossfadePosition < 0 && p.absorptionCounter + blockSize >= 4095;
+        const bool runs = p.crossfadePosition >= 0 && p.crossfadePosition < 1024;
+        if (beginning ? begins : runs)
+            micros.push_back (timer.processCold());
+        else
+            timer.process();
+    }
+    return micros;
+}
+
 void printRow (const char* kind, const Summary& s, double budgetMicros)
 {
     std::printf ("  %-14s %9.1f %9.1f %9.1f %9.1f %%\n", kind, s.medianMicros, s.p99Micros, s.worstMicros,
@@ -257,6 +280,8 @@ void measureRate (double rate)
     for (int b = 0; b < ordinaryBlocks; ++b)
         ambisonic.push_back (ambisonicTimer.processCold());
     printRow ("ordinary TOA", summarise (ambisonic), budgetMicros);
+    printRow ("refit begins", summarise (timeRefitBlocks (rate, true)), budgetMicros);
+    printRow ("refit runs", summarise (timeRefitBlocks (rate, false)), budgetMicros);
 
     printRow (
         "speed change",

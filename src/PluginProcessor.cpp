@@ -300,6 +300,7 @@ void MovantaAudioProcessor::resetMotionState()
     bankAActive = true;
     crossfadePosition = -1;
     absorptionCounter = 1 << 30; // the next processed sample rebuilds
+    absorptionRefit.cancel();
 
     std::fill (std::begin (spacedBuffer), std::end (spacedBuffer), 0.0f);
     spacedWriteIndex = 0;
@@ -504,29 +505,37 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
     // The air between source and microphone changes as the source moves: every 4096 samples the
     // idle bank is refitted for the current distance and faded in, so the tone follows the motion
     // without zipper noise. The new bank first runs unheard for 1024 samples so that its filter
-    // states have settled when the fade starts.
-    if (absorptionCounter++ >= rebuildInterval - 1 && crossfadePosition < 0)
-    {
-        absorptionCounter = 0;
-        if (bankAActive)
-            buildAbsorptionInto (absorptionBankB, bankSectionsB, emissionDistance, block.temperatureCelsius,
-                                 block.humidityPercent, block.airEqMix);
-        else
-            buildAbsorptionInto (absorptionBankA, bankSectionsA, emissionDistance, block.temperatureCelsius,
-                                 block.humidityPercent, block.airEqMix);
-        crossfadePosition = 0;
-    }
-
+    // states have settled when the fade starts; its fit is spread over the first part of that time.
+    static_assert (AbsorptionRefit::readyWithinSamples <= settleSamples);
     auto& current = bankAActive ? absorptionBankA : absorptionBankB;
     auto& next = bankAActive ? absorptionBankB : absorptionBankA;
     const int currentSections = bankAActive ? bankSectionsA : bankSectionsB;
-    const int nextSections = bankAActive ? bankSectionsB : bankSectionsA;
+    int& nextSections = bankAActive ? bankSectionsB : bankSectionsA;
+
+    if (absorptionCounter++ >= rebuildInterval - 1 && crossfadePosition < 0)
+    {
+        absorptionCounter = 0;
+        absorptionRefit.start (next, emissionDistance, block.temperatureCelsius, block.humidityPercent,
+                               block.airEqMix, sampleRate);
+        crossfadePosition = 0;
+    }
 
     if (crossfadePosition < 0)
         return processCascade (current.data(), currentSections, delayed);
 
     float oldOutput = 0.0f, newOutput = 0.0f;
-    processCascadePair (current.data(), currentSections, next.data(), nextSections, delayed, oldOutput, newOutput);
+    if (absorptionRefit.ready())
+    {
+        processCascadePair (current.data(), currentSections, next.data(), nextSections, delayed, oldOutput,
+                            newOutput);
+    }
+    else
+    {
+        oldOutput = processCascade (current.data(), currentSections, delayed);
+        absorptionRefit.hear (delayed);
+        if (absorptionRefit.ready())
+            nextSections = absorptionRefit.sections();
+    }
 
     const int position = crossfadePosition;
     float output = oldOutput;

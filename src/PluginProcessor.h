@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/AbsorptionRefit.h"
 #include "dsp/Biquad.h"
 #include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
@@ -79,6 +80,7 @@ public:
     std::vector<double> fitTargetsDb;
     std::vector<double> fitGainsDb;
     std::vector<std::uint8_t> fitCapped;
+    movanta::dsp::AbsorptionRefit absorptionRefit { { fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped } };
 
     // Motion (SI units, double precision).
     int motionActive = 0;

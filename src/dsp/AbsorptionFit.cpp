@@ -17,7 +17,6 @@ constexpr double refineStepDb = 10.0;     // neighbouring grid targets further a
 constexpr double minShelfGainDb = 0.5;    // smaller interval steps are not worth a section
 constexpr double maxSectionGainDb = 18.0; // steeper steps are split over several sections
 constexpr double maxCorrectionDb = 12.0;  // per point and pass, so one bad point cannot swing the fit
-constexpr int correctionPasses = 3;
 constexpr double shelfQ = 0.72;
 // Highest grid frequency and shelf corner, as a fraction of the sample rate: nearer to Nyquist the
 // bilinear transform squeezes a shelf, and grid points past Nyquist read the bank's aliased image.
@@ -26,12 +25,6 @@ constexpr double bandTopRatio = 0.45;
 // The coarse grid: dense where the air's loss bends, up to the top of hearing.
 constexpr double coarseGridHz[] = { 100.0,  200.0,   400.0,   800.0,   1500.0,  3000.0,
                                     6000.0, 10000.0, 12000.0, 14000.0, 16000.0, 18000.0 };
-
-// cos and sin of w and 2w at one frequency: shared by every section evaluated there.
-struct UnitCirclePoint
-{
-    double cos1, sin1, cos2, sin2;
-};
 
 UnitCirclePoint unitCirclePoint (double frequencyHz, double sampleRate) noexcept
 {
@@ -65,12 +58,6 @@ double responseDb (const Biquad* sections, int sectionCount, const UnitCirclePoi
     }
     return total;
 }
-
-// cos and sin of each grid interval's shelf corner; the grid is fixed while the gains are corrected.
-struct ShelfCorners
-{
-    std::array<double, maxFitPoints> cosW {}, sinW {};
-};
 
 void computeShelfCorners (ShelfCorners& corners, const std::vector<double>& frequenciesHz, double sampleRate)
 {
@@ -139,101 +126,144 @@ double bankResponseDb (const Biquad* sections, int sectionCount, double frequenc
     return responseDb (sections, sectionCount, unitCirclePoint (frequencyHz, sampleRate));
 }
 
-int fitAbsorptionBank (AbsorptionBank& bank, double pathMetres, double temperatureCelsius, double humidityPercent,
-                       double airEqMix, double sampleRate, AbsorptionFitScratch scratch)
+AbsorptionFitJob::AbsorptionFitJob (AbsorptionFitScratch fitScratch) noexcept : scratch (fitScratch) {}
+
+void AbsorptionFitJob::start (AbsorptionBank& bankToFit, double path, double temperatureCelsius,
+                              double humidityPercent, double airEqMix, double rate)
+{
+    bank = &bankToFit;
+    pathMetres = path;
+    sampleRate = rate;
+    air = airStateFor (temperatureCelsius, humidityPercent);
+    mix = std::clamp (airEqMix, 0.0, 1.0);
+    scratch.frequenciesHz.clear();
+    scratch.targetsDb.clear();
+    scratch.capped.clear();
+    phase = Phase::coarseGrid;
+    steps = 0;
+    gridIndex = 0;
+    refineIndex = 1;
+    pass = 0;
+}
+
+// The loss the bank should show at a frequency, inserted into the grid at `at`: the air's loss (held
+// at the cap) blended on magnitude with a flat response by the mix.
+void AbsorptionFitJob::addTarget (double frequencyHz, std::size_t at)
+{
+    const double airLossDb = smoothedAttenuationDb (frequencyHz, pathMetres, air);
+    const double g = std::pow (10.0, -std::min (airLossDb, targetCapDb) / 20.0);
+    const auto offset = static_cast<std::ptrdiff_t> (at);
+    scratch.frequenciesHz.insert (scratch.frequenciesHz.begin() + offset, frequencyHz);
+    scratch.targetsDb.insert (scratch.targetsDb.begin() + offset, -20.0 * std::log10 (mix * g + (1.0 - mix) + 1e-30));
+    scratch.capped.insert (scratch.capped.begin() + offset, airLossDb >= targetCapDb ? 1 : 0);
+}
+
+bool AbsorptionFitJob::step()
 {
     auto& f = scratch.frequenciesHz;
     auto& target = scratch.targetsDb;
     auto& gain = scratch.gainsDb;
-    auto& capped = scratch.capped;
 
-    const AirState air = airStateFor (temperatureCelsius, humidityPercent);
-    const double mix = std::clamp (airEqMix, 0.0, 1.0);
-
-    // The loss the bank should show: the air's loss (held at the cap) blended on magnitude with a
-    // flat response by the mix.
-    auto targetAndCap = [&] (double frequencyHz, double& targetDb, std::uint8_t& isCapped) {
-        const double airLossDb = smoothedAttenuationDb (frequencyHz, pathMetres, air);
-        const double g = std::pow (10.0, -std::min (airLossDb, targetCapDb) / 20.0);
-        targetDb = -20.0 * std::log10 (mix * g + (1.0 - mix) + 1e-30);
-        isCapped = airLossDb >= targetCapDb ? 1 : 0;
-    };
-
-    // Grid points at or above 0.45 x the sample rate are left out: there a bank's response is that
-    // of its aliased image, and correcting against it would wreck the fit inside the audible band.
-    // The refinement below only inserts geometric means of kept neighbours, so it cannot reintroduce
-    // them; from 44.1 kHz up the whole coarse grid is kept.
-    f.clear();
-    target.clear();
-    capped.clear();
-    for (const double gridHz : coarseGridHz)
+    ++steps;
+    switch (phase)
     {
-        if (gridHz >= bandTopRatio * sampleRate)
+        case Phase::coarseGrid:
+        {
+            // Grid points at or above 0.45 x the sample rate are left out: there a bank's response
+            // is that of its aliased image, and correcting against it would wreck the fit inside the
+            // audible band. The refinement below only inserts geometric means of kept neighbours, so
+            // it cannot reintroduce them; from 44.1 kHz up the whole coarse grid is kept.
+            const double gridHz = coarseGridHz[gridIndex];
+            if (gridHz >= bandTopRatio * sampleRate)
+            {
+                phase = Phase::refine;
+                break;
+            }
+            addTarget (gridHz, f.size());
+            if (++gridIndex == std::size (coarseGridHz))
+                phase = Phase::refine;
             break;
-        double t;
-        std::uint8_t c;
-        targetAndCap (gridHz, t, c);
-        f.push_back (gridHz);
-        target.push_back (t);
-        capped.push_back (c);
-    }
-
-    // Refine where the curve is steep: always at the lowest such pair. Pairs below an insertion
-    // were already checked and are unchanged, so the scan resumes at the new point.
-    std::size_t i = 1;
-    while (f.size() < static_cast<std::size_t> (maxFitPoints) && i < f.size())
-    {
-        if (std::abs (target[i] - target[i - 1]) <= refineStepDb)
-        {
-            ++i;
-            continue;
         }
-        const double midHz = std::sqrt (f[i - 1] * f[i]);
-        double t;
-        std::uint8_t c;
-        targetAndCap (midHz, t, c);
-        const auto at = static_cast<std::ptrdiff_t> (i);
-        f.insert (f.begin() + at, midHz);
-        target.insert (target.begin() + at, t);
-        capped.insert (capped.begin() + at, c);
-    }
-
-    const std::size_t n = f.size();
-
-    // Start from the plain steps between neighbouring targets (negative: cuts).
-    gain.assign (n, 0.0);
-    for (std::size_t k = 0; k + 1 < n; ++k)
-        gain[k] = target[k] - target[k + 1];
-
-    ShelfCorners corners;
-    computeShelfCorners (corners, f, sampleRate);
-    std::array<UnitCirclePoint, maxFitPoints> gridPoints;
-    for (std::size_t m = 0; m < n; ++m)
-        gridPoints[m] = unitCirclePoint (f[m], sampleRate);
-
-    // Neighbouring shelves overlap, so the plain steps miss the target; measure the trial cascade
-    // and push each interval's gain by the change in error across it. Saturated points copy the
-    // error below them: no correction is attempted where the air has already taken everything.
-    // The trial banks are built in `bank` itself, which the final design overwrites.
-    std::array<double, maxFitPoints> errorDb {};
-    for (int pass = 0; pass < correctionPasses && n > 0; ++pass)
-    {
-        const int trialSections = designShelves (bank, corners, gain, n);
-        for (std::size_t m = 0; m < n; ++m)
+        case Phase::refine:
         {
-            if (capped[m])
+            // Refine where the curve is steep: always at the lowest such pair. Pairs below an
+            // insertion were already checked and are unchanged, so the scan resumes at the new point.
+            // One insertion per step.
+            while (f.size() < static_cast<std::size_t> (maxFitPoints) && refineIndex < f.size())
+            {
+                if (std::abs (target[refineIndex] - target[refineIndex - 1]) <= refineStepDb)
+                {
+                    ++refineIndex;
+                    continue;
+                }
+                addTarget (std::sqrt (f[refineIndex - 1] * f[refineIndex]), refineIndex);
+                return false;
+            }
+            phase = Phase::prepare;
+            break;
+        }
+        case Phase::prepare:
+        {
+            pointCount = f.size();
+            // Start from the plain steps between neighbouring targets (negative: cuts).
+            gain.assign (pointCount, 0.0);
+            for (std::size_t k = 0; k + 1 < pointCount; ++k)
+                gain[k] = target[k] - target[k + 1];
+
+            computeShelfCorners (corners, f, sampleRate);
+            for (std::size_t m = 0; m < pointCount; ++m)
+                gridPoints[m] = unitCirclePoint (f[m], sampleRate);
+            errorDb.fill (0.0);
+            phase = pointCount > 0 ? Phase::trialDesign : Phase::finalDesign;
+            break;
+        }
+        case Phase::trialDesign:
+            // Neighbouring shelves overlap, so the plain steps miss the target; measure the trial
+            // cascade and push each interval's gain by the change in error across it. The trial
+            // banks are built in `bank` itself, which the final design overwrites.
+            trialSections = designShelves (*bank, corners, gain, pointCount);
+            measuredPoint = 0;
+            phase = Phase::measure;
+            break;
+        case Phase::measure:
+        {
+            // Saturated points copy the error below them: no correction is attempted where the air
+            // has already taken everything.
+            const std::size_t m = measuredPoint;
+            if (scratch.capped[m])
                 errorDb[m] = m == 0 ? 0.0 : errorDb[m - 1];
             else
-                errorDb[m] = std::clamp (-responseDb (bank.data(), trialSections, gridPoints[m]) - target[m],
+                errorDb[m] = std::clamp (-responseDb (bank->data(), trialSections, gridPoints[m]) - target[m],
                                          -maxCorrectionDb, maxCorrectionDb);
-        }
-        gain[0] += errorDb[0];
-        for (std::size_t k = 1; k < n; ++k)
-            gain[k] += errorDb[k] - errorDb[k - 1];
-    }
+            if (++measuredPoint < pointCount)
+                break;
 
-    const int sections = designShelves (bank, corners, gain, n);
-    std::fill (bank.begin() + sections, bank.end(), Biquad {});
-    return sections;
+            gain[0] += errorDb[0];
+            for (std::size_t k = 1; k < pointCount; ++k)
+                gain[k] += errorDb[k] - errorDb[k - 1];
+            phase = ++pass < fitCorrectionPasses ? Phase::trialDesign : Phase::finalDesign;
+            break;
+        }
+        case Phase::finalDesign:
+            sectionCount = designShelves (*bank, corners, gain, pointCount);
+            std::fill (bank->begin() + sectionCount, bank->end(), Biquad {});
+            phase = Phase::finished;
+            break;
+        case Phase::finished:
+            --steps;
+            break;
+    }
+    return phase == Phase::finished;
+}
+
+int fitAbsorptionBank (AbsorptionBank& bank, double pathMetres, double temperatureCelsius, double humidityPercent,
+                       double airEqMix, double sampleRate, AbsorptionFitScratch scratch)
+{
+    AbsorptionFitJob job (scratch);
+    job.start (bank, pathMetres, temperatureCelsius, humidityPercent, airEqMix, sampleRate);
+    while (! job.step())
+    {
+    }
+    return job.sections();
 }
 } // namespace movanta::dsp
