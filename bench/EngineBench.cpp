@@ -2,8 +2,19 @@
 // default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder), the
 // spaced pair, the default pass without air absorption, and the default pass rendered to each
 // multichannel bus (the TOA one writes 16 channels). Reported as nanoseconds per sample and as a
-// multiple of real time at 48 kHz.
+// multiple of real time at 48 kHz. `arithmeticFloor` is the default pass's arithmetic alone, as a
+// bare loop with no processor around it (clock, delay solve, ring write and cubic read, the
+// absorption cascade refitted every 4096 samples with a second bank beside it half of the time, the
+// distance gain and the ORTF weights): what the engine would cost if it did nothing else, the
+// yardstick for the engine's own overhead.
 #include "PluginProcessor.h"
+#include "dsp/AbsorptionFit.h"
+#include "dsp/BiquadCascade.h"
+#include "dsp/DelayLine.h"
+#include "dsp/Gains.h"
+#include "dsp/Microphone.h"
+#include "dsp/MotionLaw.h"
+#include "dsp/PropagationDelay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +92,76 @@ void thirdOrderAmbisonicPass (benchmark::State& state)
 {
     runPass (state, { 0.46415f, 0.5f, 0.125f, 11, 1.0f, juce::AudioChannelSet::ambisonic (3) });
 }
+void arithmeticFloor (benchmark::State& state)
+{
+    using namespace movanta::dsp;
+    const auto motion = mapMotionParameters (0.46415f, 0.5f, 0.125f, 0.256809f);
+    const double dt = 1.0 / rate, loopSeconds = 2.0 * motion.timeToPeak;
+    const double slopeDb = attenuationSlopeDb (0.408248f);
+    std::vector<float> ring (static_cast<size_t> (std::ceil (30.0 * rate)) + 8);
+    const int ringLength = static_cast<int> (ring.size());
+    std::vector<double> f, t, g;
+    std::vector<std::uint8_t> capped;
+    const AbsorptionFitScratch scratch { f, t, g, capped };
+    reserveAbsorptionFitScratch (scratch);
+    AbsorptionBank playing {}, fading {};
+    int playingSections = 0, fadingSections = 0;
+
+    std::vector<float> input (blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        input[static_cast<size_t> (i)] = 0.5f * std::sin (0.07f * static_cast<float> (i));
+
+    double clock = 0.0, delay = std::hypot (motion.startPosition, motion.closestDistance) / speedOfSound;
+    int write = 0;
+    long long sampleIndex = 0;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < blockSize; ++i, ++sampleIndex)
+        {
+            clock += dt;
+            if (clock >= loopSeconds)
+                clock -= loopSeconds;
+            const auto emission = solveEmission (motion, clock, delay);
+            delay = emission.delaySeconds;
+
+            ring[static_cast<size_t> (write)] = input[static_cast<size_t> (i)];
+            const float delayed = readDelayed (ring.data(), ringLength, write, ringLength, delay * rate);
+            write = write + 1 >= ringLength ? 0 : write + 1;
+
+            const int phase = static_cast<int> (sampleIndex % 4096);
+            if (phase == 0)
+                fadingSections = fitAbsorptionBank (fading, emission.distanceMetres, 20.0, 65.0, 1.0, rate, scratch);
+            float filtered = 0.0f;
+            if (phase < 2048)
+            {
+                float incoming = 0.0f;
+                processCascadePair (playing.data(), playingSections, fading.data(), fadingSections, delayed, filtered,
+                                    incoming);
+                if (phase == 2047)
+                {
+                    std::swap (playing, fading);
+                    std::swap (playingSections, fadingSections);
+                }
+            }
+            else
+            {
+                filtered = processCascade (playing.data(), playingSections, delayed);
+            }
+
+            const double gain = distanceGain (distanceAttenuationDb (slopeDb, emission.distanceMetres));
+            const auto weights = coincidentWeights (
+                MicArrangement::ortf, sourceAngle (emission.positionMetres, motion.closestDistance, 0.0, false));
+            sum += static_cast<float> (gain * filtered * weights.left)
+                   + static_cast<float> (gain * filtered * weights.right);
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["ns_per_sample"] = benchmark::Counter (samples * 1e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter (samples / rate, benchmark::Counter::kIsRate);
+}
 } // namespace
 
 // Long enough to cover several absorption rebuilds and crossfades per measurement.
@@ -91,5 +172,6 @@ BENCHMARK (defaultPassDry)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround51Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround71Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (thirdOrderAmbisonicPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (arithmeticFloor)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
