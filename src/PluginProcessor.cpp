@@ -515,8 +515,8 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
     if (absorptionCounter++ >= rebuildInterval - 1 && crossfadePosition < 0)
     {
         absorptionCounter = 0;
-        absorptionRefit.start (next, emissionDistance, block.temperatureCelsius, block.humidityPercent,
-                               block.airEqMix, sampleRate);
+        absorptionRefit.start (next, emissionDistance, block.temperatureCelsius, block.humidityPercent, block.airEqMix,
+                               sampleRate);
         crossfadePosition = 0;
     }
 
@@ -526,8 +526,7 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
     float oldOutput = 0.0f, newOutput = 0.0f;
     if (absorptionRefit.ready())
     {
-        processCascadePair (current.data(), currentSections, next.data(), nextSections, delayed, oldOutput,
-                            newOutput);
+        processCascadePair (current.data(), currentSections, next.data(), nextSections, delayed, oldOutput, newOutput);
     }
     else
     {

@@ -128,8 +128,8 @@ double bankResponseDb (const Biquad* sections, int sectionCount, double frequenc
 
 AbsorptionFitJob::AbsorptionFitJob (AbsorptionFitScratch fitScratch) noexcept : scratch (fitScratch) {}
 
-void AbsorptionFitJob::start (AbsorptionBank& bankToFit, double path, double temperatureCelsius,
-                              double humidityPercent, double airEqMix, double rate)
+void AbsorptionFitJob::start (AbsorptionBank& bankToFit, double path, double temperatureCelsius, double humidityPercent,
+                              double airEqMix, double rate)
 {
     bank = &bankToFit;
     pathMetres = path;
@@ -262,8 +262,7 @@ int fitAbsorptionBank (AbsorptionBank& bank, double pathMetres, double temperatu
     AbsorptionFitJob job (scratch);
     job.start (bank, pathMetres, temperatureCelsius, humidityPercent, airEqMix, sampleRate);
     while (! job.step())
-    {
-    }
+    {}
     return job.sections();
 }
 } // namespace movanta::dsp

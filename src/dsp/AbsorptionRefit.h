@@ -61,8 +61,7 @@ public:
         {
             const int due = (AbsorptionFitJob::mostSteps * samplesHeard + fitSpreadSamples - 1) / fitSpreadSamples;
             while (job.stepsTaken() < due && ! job.step())
-            {
-            }
+            {}
             if (! job.finished())
                 return;
         }
