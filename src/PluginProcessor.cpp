@@ -553,17 +553,14 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
     return output;
 }
 
-float MovantaAudioProcessor::fadeInNextBranch (float ending, const movanta::dsp::Emission& heard, int newestIndex,
-                                               double attenuationSlopeDb, double& emissionPosition) const
+float MovantaAudioProcessor::fadeInNextBranch (float ending, int newestIndex, movanta::dsp::Emission& heard) const
 {
     using namespace movanta::dsp;
     const auto& fade = propagationSolver.fade();
     const float incoming = readDelayed (delayBuffer.data(), delayLength, newestIndex, delaySamplesWritten,
                                         fade.incoming.delaySeconds * sampleRate);
-    const double endingGain = distanceGain (distanceAttenuationDb (attenuationSlopeDb, heard.distanceMetres));
-    const double incomingGain = distanceGain (distanceAttenuationDb (attenuationSlopeDb, fade.incoming.distanceMetres));
-    emissionPosition = crossfadedPosition (heard.positionMetres, fade.incoming.positionMetres, fade.progress);
-    return crossfadedBranches (ending, incoming, fade.progress, endingGain > 0.0 ? incomingGain / endingGain : 0.0);
+    glideEmissionPoint (heard, fade.incoming, fade.progress);
+    return crossfadedBranches (ending, incoming, fade.progress);
 }
 
 void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
@@ -714,7 +711,6 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         const auto emission = propagationSolver.solve (motionConstants(), motionTime, propagationDelay);
         propagationDelay = emission.delaySeconds;
-        emissionDistance = emission.distanceMetres;
 
         const int newest = delayWriteIndex;
         delayBuffer[static_cast<size_t> (newest)] = x;
@@ -723,20 +719,21 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             ++delaySamplesWritten;
         float delayed = readDelayed (delayBuffer.data(), delayLength, newest, delaySamplesWritten,
                                      emission.delaySeconds * sampleRate);
-        double emissionPosition = emission.positionMetres;
+        auto heard = emission;
         if (propagationSolver.fade().active)
-            delayed = fadeInNextBranch (delayed, emission, newest, block.attenuationSlopeDb, emissionPosition);
+            delayed = fadeInNextBranch (delayed, newest, heard);
 
-        const float filtered = filterAbsorption (delayed, emission.distanceMetres, block);
+        emissionDistance = heard.distanceMetres;
+        const float filtered = filterAbsorption (delayed, heard.distanceMetres, block);
 
         const double gain = block.outputGain
-                            * distanceGain (distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres));
+                            * distanceGain (distanceAttenuationDb (block.attenuationSlopeDb, heard.distanceMetres));
 
         float loudest = 0.0f;
         if (stereoPair)
         {
             float outLeft = 0.0f, outRight = 0.0f;
-            renderMicrophone (filtered, gain, emissionPosition, block, outLeft, outRight);
+            renderMicrophone (filtered, gain, heard.positionMetres, block, outLeft, outRight);
             left[i] = outLeft;
             if (right != nullptr)
                 right[i] = outRight;
@@ -748,13 +745,13 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
         else
         {
-            loudest = renderMultichannel (filtered, gain, emissionPosition, block, output, i, channelPeaks);
+            loudest = renderMultichannel (filtered, gain, heard.positionMetres, block, output, i, channelPeaks);
         }
 
         processedAny = true;
         lastSpeed = currentSpeed;
         lastPosition = sourcePosition;
-        lastEmissionPosition = emissionPosition;
+        lastEmissionPosition = heard.positionMetres;
 
         if (block.timeMode == 0)
         {

@@ -202,9 +202,9 @@ private:
     void publishStartReadouts();
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
-    // The sample heard while a pass faster than sound changes branch, and where it seems to come from.
-    float fadeInNextBranch (float ending, const movanta::dsp::Emission& heard, int newestIndex,
-                            double attenuationSlopeDb, double& emissionPosition) const;
+    // The sample heard while a pass faster than sound changes branch; `heard` becomes where it seems
+    // to come from.
+    float fadeInNextBranch (float ending, int newestIndex, movanta::dsp::Emission& heard) const;
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
     void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,
                            float& right);

@@ -182,34 +182,47 @@ double earlyBranchEndSeconds (const MotionConstants& motion)
 
 // A steady input makes the level of the output the distance gain alone: where the early branch ends
 // and the late one takes over, the level changes (the two emission points are far apart), and it
-// must glide there over milliseconds instead of stepping within one sample, which is a click.
+// must glide there over milliseconds instead of stepping within one sample, which is a click. With
+// the air absorption on, the two branches pass the same filters, whose states must not hold either
+// branch's level when the fade ends.
 TEST (ProcessorSupersonic, TheChangeOfBranchIsACrossFadeNotACut)
 {
     constexpr float speedRaw = 1.0f, accelerationRaw = 1.0f, timeToPeakRaw = 0.25f; // 500 mph, +2 g, 10 s
-    MovantaAudioProcessor processor;
-    processor.guiTimeMode = 1; // Loop
-    processor.guiMicType = 0;  // omni
-    setRaw (processor, "airEq", 0.0f);
-    setRaw (processor, "micDistance", 0.0f);
-    setRaw (processor, "sourceSpeed", speedRaw);
-    setRaw (processor, "acceleration", accelerationRaw);
-    setRaw (processor, "timeToPeak", timeToPeakRaw);
-    processor.prepareToPlay (rate, 512);
     const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw, 0.0f);
     const double switchSeconds = earlyBranchEndSeconds (motion);
 
-    const auto out = render (processor, static_cast<int> ((switchSeconds + 0.05) * rate), [] (int) { return 0.5f; });
-    const auto at = [&] (double seconds) { return static_cast<size_t> (seconds * rate); };
+    for (const float airEq : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (airEq);
+        MovantaAudioProcessor processor;
+        processor.guiTimeMode = 1; // Loop
+        processor.guiMicType = 0;  // omni
+        setRaw (processor, "airEq", airEq);
+        setRaw (processor, "micDistance", 0.0f);
+        setRaw (processor, "sourceSpeed", speedRaw);
+        setRaw (processor, "acceleration", accelerationRaw);
+        setRaw (processor, "timeToPeak", timeToPeakRaw);
+        processor.prepareToPlay (rate, 512);
 
-    const double levelBefore = std::abs (out.left[at (switchSeconds - 0.008)]);
-    const double levelAfter = std::abs (out.left[at (switchSeconds + 0.002)]);
-    ASSERT_GT (levelBefore, 0.0);
-    ASSERT_GT (std::abs (levelAfter - levelBefore), 0.1 * levelAfter) << "the branches differ in level";
+        const auto out = render (processor, static_cast<int> ((switchSeconds + 0.05) * rate),
+                                 [] (int) { return 0.5f; });
+        const auto at = [&] (double seconds) { return static_cast<size_t> (seconds * rate); };
 
-    double largestStep = 0.0;
-    for (size_t i = at (switchSeconds - 0.02); i < at (switchSeconds + 0.02); ++i)
-        largestStep = std::max (largestStep, std::abs (static_cast<double> (out.left[i]) - out.left[i - 1]));
-    EXPECT_LT (largestStep, 0.01 * std::max (levelBefore, levelAfter));
+        const double levelBefore = std::abs (out.left[at (switchSeconds - 0.008)]);
+        const double levelAfter = std::abs (out.left[at (switchSeconds + 0.02)]);
+        ASSERT_GT (levelBefore, 0.0);
+        ASSERT_GT (std::abs (levelAfter - levelBefore), 0.1 * levelAfter) << "the branches differ in level";
+
+        double largestStep = 0.0, loudest = 0.0;
+        for (size_t i = at (switchSeconds - 0.02); i < at (switchSeconds + 0.02); ++i)
+        {
+            largestStep = std::max (largestStep, std::abs (static_cast<double> (out.left[i]) - out.left[i - 1]));
+            loudest = std::max (loudest, static_cast<double> (std::abs (out.left[i])));
+        }
+        EXPECT_LT (largestStep, 0.01 * std::max (levelBefore, levelAfter));
+        // An equal-power fade of two branches carrying the same steady input adds up to sqrt 2.
+        EXPECT_LT (loudest, 1.02 * std::sqrt (2.0) * std::max (levelBefore, levelAfter));
+    }
 }
 
 // 500 mph, +2 g, closest approach at 14 s: the source starts 5 km away, so its first sound arrives

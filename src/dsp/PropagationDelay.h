@@ -59,19 +59,21 @@ struct BranchFade
 };
 
 // The sample heard while the late branch fades in: the ending branch's sample and the incoming
-// one, equal-power. The incoming branch carries its own distance gain, given relative to the
-// ending branch's, which the engine applies to the sum, so the level glides from one to the other.
-inline float crossfadedBranches (float ending, float incoming, double progress, double incomingGainRatio) noexcept
+// one, equal-power.
+inline float crossfadedBranches (float ending, float incoming, double progress) noexcept
 {
     const double angle = 0.5 * pi * progress;
-    return static_cast<float> (std::cos (angle) * ending + std::sin (angle) * incomingGainRatio * incoming);
+    return static_cast<float> (std::cos (angle) * ending + std::sin (angle) * incoming);
 }
 
-// Where the sound seems to come from during the fade: moving from the ending branch's emission
-// point to the incoming one's, so the microphone's angle glides to the incoming one too.
-inline double crossfadedPosition (double ending, double incoming, double progress) noexcept
+// Where the sound seems to come from during the fade, for its level and its direction: gliding from
+// the ending branch's emission point to the incoming one's, the distance so that the distance gain
+// in dB glides evenly. The two branches' samples are mixed before the filters and the gain, so a
+// gain of their own would be held in the filters' states and burst out when the fade ends.
+inline void glideEmissionPoint (Emission& heard, const Emission& incoming, double progress) noexcept
 {
-    return ending + progress * (incoming - ending);
+    heard.positionMetres += progress * (incoming.positionMetres - heard.positionMetres);
+    heard.distanceMetres *= std::pow (incoming.distanceMetres / heard.distanceMetres, progress);
 }
 
 // The delay solve of one pass. Every pass that stays below the speed of sound towards and away from
