@@ -1,7 +1,9 @@
 // Checks the air absorption as the processor applies it: after a reset the first 1024 processed
 // samples are unfiltered, the new bank fades in and the fitted response is reached after 2048; and
 // over a pass, a high tone loses level against a low tone with distance, by about what the air
-// takes at the emission distance, before and after the closest approach but not at it.
+// takes at the emission distance, before and after the closest approach but not at it; and a
+// change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without a
+// click.
 #include "ProcessorHarness.h"
 #include "dsp/AbsorptionFit.h"
 #include "dsp/AirAbsorption.h"
@@ -155,4 +157,65 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
     // Far before and far after the pass, the high tone is clearly darker than up close.
     EXPECT_LT (balanceDb[0], balanceDb[1] - 5.0);
     EXPECT_LT (balanceDb[2], balanceDb[1] - 4.0);
+}
+
+TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
+{
+    // The guide: Air EQ, Temp and Humidity changes are heard within 6144 samples, without clicks.
+    // A 3 kHz tone from a still source 400 ft away, where the air takes several dB of it; each
+    // setting is changed in the worst place, one block after a refit. From 6144 samples on, the
+    // output is that of a processor that had the new setting from the start (the second method);
+    // on the way there, no sample-to-sample step is larger than the tone's own steps before and
+    // after the change, as it would be where the output switched between two levels at once.
+    struct Case
+    {
+        const char* id;
+        float before, after;
+    };
+    const Case cases[] = { { "airEq", 0.0f, 1.0f }, { "temperature", 0.625f, 0.0f }, { "humidity", 0.65f, 0.05f } };
+    constexpr int blockSize = 64;
+    constexpr int changeAt = 6 * 4096 + blockSize; // refits come every 4096 samples from the first
+    constexpr int heardBy = changeAt + 6144;
+    constexpr int samples = heardBy + 2048;
+    const auto tone = sine (3000.0, rate);
+
+    for (const auto& c : cases)
+    {
+        const auto pass = [&] (float first, float second) {
+            MovantaAudioProcessor processor;
+            processor.guiTimeMode = 1;
+            processor.guiMicType = 0;
+            setRaw (processor, "sourceSpeed", 0.0f);
+            setRaw (processor, "micDistance", 1.0f);
+            setRaw (processor, c.id, first);
+            processor.prepareToPlay (rate, blockSize);
+            return render (processor, samples, tone, blockSize, [&] (int start) {
+                if (start == changeAt)
+                    setRaw (processor, c.id, second);
+            });
+        };
+        const auto unchanged = pass (c.before, c.before);
+        const auto changed = pass (c.before, c.after);
+        const auto fromTheStart = pass (c.after, c.after);
+
+        // The change is one a listener hears.
+        const double levelChangeDb = 20.0 * std::log10 (rms (fromTheStart.left, heardBy, samples)
+                                                        / rms (unchanged.left, heardBy, samples));
+        EXPECT_GT (std::abs (levelChangeDb), 1.5) << c.id;
+
+        double worstAfter = 0.0;
+        for (size_t n = heardBy; n < samples; ++n)
+            worstAfter = std::max (worstAfter, static_cast<double> (std::abs (changed.left[n] - fromTheStart.left[n])));
+        EXPECT_LT (worstAfter, 1e-6) << c.id << ", level change " << levelChangeDb << " dB";
+
+        const auto largestStep = [&] (const std::vector<float>& out) {
+            float largest = 0.0f;
+            for (size_t n = changeAt; n < samples; ++n)
+                largest = std::max (largest, std::abs (out[n] - out[n - 1]));
+            return largest;
+        };
+        EXPECT_LE (largestStep (changed.left),
+                   1.01f * std::max (largestStep (unchanged.left), largestStep (fromTheStart.left)))
+            << c.id;
+    }
 }

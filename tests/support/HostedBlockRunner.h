@@ -2,9 +2,11 @@
 
 // Drives a hosted plug-in as a demanding host does: random noise in every block and, when asked,
 // every parameter moved to a random (also out-of-range) value first. It keeps whether every output
-// sample was finite and the largest magnitude seen.
+// sample was finite, the largest magnitude seen and how many blocks it processed: a check of the
+// first two means something only once the count shows that blocks ran.
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -22,6 +24,7 @@ struct BlockRunner
     juce::MidiBuffer midi;
     bool allFinite = true;
     float largest = 0.0f;
+    std::atomic<long> blocks { 0 }; // read by other threads while an audio thread processes
 
     void process (int numSamples, bool automate)
     {
@@ -46,6 +49,7 @@ struct BlockRunner
                 allFinite = allFinite && std::isfinite (s);
                 largest = std::max (largest, std::abs (s));
             }
+        ++blocks;
     }
 };
 } // namespace movanta::test
