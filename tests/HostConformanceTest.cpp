@@ -23,8 +23,12 @@ namespace
 {
 // How many blocks the audio thread processes at the least while the state is restored or the
 // editor opened and closed: at 256 samples, about five seconds of audio each.
+// Only an audio thread that hangs stops the other thread's loop short of them, after a thousand
+// times its own share of work.
 constexpr long blocksWhileRestoring = 1000;
 constexpr long blocksWhileEditing = 1000;
+constexpr int hangLimitRestores = 400 * 1000;
+constexpr int hangLimitEditors = 20 * 1000;
 
 // Processes blocks on a thread of its own, as a host's audio thread does, until destroyed.
 struct BackgroundAudio
@@ -87,7 +91,7 @@ TEST (HostConformance, StateRestoredWhileAudioRuns)
     BlockRunner runner { *plugin };
     {
         BackgroundAudio audio { runner, 256 };
-        for (int i = 0; i < 400 || runner.blocks < blocksWhileRestoring; ++i)
+        for (int i = 0; i < 400 || (runner.blocks < blocksWhileRestoring && i < hangLimitRestores); ++i)
         {
             const auto& state = i % 2 == 0 ? loopState : signalState;
             plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -148,7 +152,7 @@ TEST (HostConformance, EditorOpenedAndClosedWhileAudioRuns)
     BlockRunner runner { *plugin };
     {
         BackgroundAudio audio { runner, 256 };
-        for (int i = 0; i < 20 || runner.blocks < blocksWhileEditing; ++i)
+        for (int i = 0; i < 20 || (runner.blocks < blocksWhileEditing && i < hangLimitEditors); ++i)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
             ASSERT_NE (editor, nullptr) << i;
