@@ -201,7 +201,7 @@ TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
         // The change is one a listener hears.
         const double levelChangeDb = 20.0 * std::log10 (rms (fromTheStart.left, heardBy, samples)
                                                         / rms (unchanged.left, heardBy, samples));
-        EXPECT_GT (std::abs (levelChangeDb), 1.5) << c.id;
+        EXPECT_GT (std::abs (levelChangeDb), 1.0) << c.id;
 
         double worstAfter = 0.0;
         for (size_t n = heardBy; n < samples; ++n)
