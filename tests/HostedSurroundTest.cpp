@@ -145,8 +145,8 @@ TEST (HostedSurround, EachMultichannelEntryRendersItsBusAgainstAnOmniRender)
                                                       c.output.getChannelIndexForType (Set::LFE), out, omni[0], angles),
                     minimumAudible, name);
             else
-                movanta::test::expectWithinBounds (movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles),
-                                                   minimumAudible, name);
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles), minimumAudible, name);
         }
     }
 }

@@ -123,8 +123,8 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     BackgroundProgram jalv (env + "jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
                                 + commands.getFullPathName() + "'",
                             jalvFolder().getChildFile ("jalv.log"));
-    ASSERT_TRUE (ports.waitForPorts ({ client + ":audio_in_1", client + ":audio_in_2", client + ":audio_out_1",
-                                       client + ":audio_out_2" }))
+    ASSERT_TRUE (ports.waitForPorts (
+        { client + ":audio_in_1", client + ":audio_in_2", client + ":audio_out_1", client + ":audio_out_2" }))
         << jalvFolder().getChildFile ("jalv.log").loadFileAsString();
 
     BackgroundProgram sine (env + "jack_simple_client", jalvFolder().getChildFile ("sine.log"));

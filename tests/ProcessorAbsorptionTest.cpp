@@ -199,8 +199,9 @@ TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
         const auto fromTheStart = pass (c.after, c.after);
 
         // The change is one a listener hears.
-        const double levelChangeDb = 20.0 * std::log10 (rms (fromTheStart.left, heardBy, samples)
-                                                        / rms (unchanged.left, heardBy, samples));
+        const double levelChangeDb = 20.0
+                                     * std::log10 (rms (fromTheStart.left, heardBy, samples)
+                                                   / rms (unchanged.left, heardBy, samples));
         EXPECT_GT (std::abs (levelChangeDb), 1.0) << c.id;
 
         double worstAfter = 0.0;

@@ -242,8 +242,8 @@ TEST (ProcessorBlock, SwitchingTheMicrophoneKeepsThePass)
         int from, to;
         int settling;
     };
-    for (const auto& [from, to, settling] : { Switch { 5, 0, 0 }, Switch { 0, 4, 0 }, Switch { 6, 1, 0 },
-                                              Switch { 3, 6, 2 * 27 } })
+    for (const auto& [from, to, settling] :
+         { Switch { 5, 0, 0 }, Switch { 0, 4, 0 }, Switch { 6, 1, 0 }, Switch { 3, 6, 2 * 27 } })
     {
         MovantaAudioProcessor switched, throughout;
         switched.guiMicType = from;

@@ -208,9 +208,9 @@ TEST_F (TimeModeFixture, TimecodeBypassSwitchedOffElsewhereStartsThePassThere)
     prepare (2);
     const auto tone = sine (700.0, rate);
     const auto playFrom = [&] (double seconds, int firstSample, int samples) {
-        return render (processor, samples, [&] (int n) { return tone (firstSample + n); }, 512, [&] (int start) {
-            playHead.seconds = seconds + start / rate;
-        });
+        return render (
+            processor, samples, [&] (int n) { return tone (firstSample + n); }, 512,
+            [&] (int start) { playHead.seconds = seconds + start / rate; });
     };
     playFrom (0.0, 0, 24 * 512);
     setRaw (processor, "bypass", 1.0f);
@@ -225,9 +225,9 @@ TEST_F (TimeModeFixture, TimecodeBypassSwitchedOffElsewhereStartsThePassThere)
     reference.guiTimeMode = 2;
     reference.setPlayHead (&referenceHead);
     reference.prepareToPlay (rate, 512);
-    const auto started = render (reference, 40 * 512, [&] (int n) { return tone (124 * 512 + n); }, 512, [&] (int start) {
-        referenceHead.seconds = elsewhere + start / rate;
-    });
+    const auto started = render (
+        reference, 40 * 512, [&] (int n) { return tone (124 * 512 + n); }, 512,
+        [&] (int start) { referenceHead.seconds = elsewhere + start / rate; });
 
     ASSERT_GT (rms (started.left, 0, started.left.size()), 0.01); // the reference hears the pass
     for (size_t n = 0; n < started.left.size(); ++n)

@@ -155,7 +155,8 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
         const char* name;
         int signal;
     };
-    for (const auto& interrupt : { Interrupt { "INT", SIGINT }, Interrupt { "TERM", SIGTERM }, Interrupt { "HUP", SIGHUP } })
+    for (const auto& interrupt :
+         { Interrupt { "INT", SIGINT }, Interrupt { "TERM", SIGTERM }, Interrupt { "HUP", SIGHUP } })
     {
         SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
                                  "--time-to-peak", "40", "--block-size", "1", "--sample-rate", "384000", "-o",

@@ -156,11 +156,11 @@ TEST_F (RenderSurround, ChannelsAgainstAnOmniRenderOfTheSamePass)
             const int minimumAudible = static_cast<int> (0.8 * seconds * 48000.0);
             const auto name = std::string (c.mic) + ", " + geometry.name;
             if (c.speakers != nullptr)
-                movanta::test::expectWithinBounds (movanta::test::checkLoudspeakers (*c.speakers, 3, out, omni[0], angles),
-                                                   minimumAudible, name);
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkLoudspeakers (*c.speakers, 3, out, omni[0], angles), minimumAudible, name);
             else
-                movanta::test::expectWithinBounds (movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles),
-                                                   minimumAudible, name);
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles), minimumAudible, name);
         }
     }
 }

@@ -26,18 +26,18 @@ constexpr double speedOfSoundMetresPerSecond = 330.0; // the guide's, for every 
 struct Example
 {
     const char* name;
-    juce::StringArray command;   // as the guide prints it, without --output and --plot
-    juce::StringArray motion;    // the options that set the pass
-    double closestFeet;          // --mic-distance
-    double closestSeconds;       // --time-to-peak
-    double startFeet;            // "starts ... ft" (along the line, before the closest point)
-    double arrivalSeconds;       // "its sound arrives after ..."
-    double pitchInSemitones;     // the pitch while it comes in
-    double pitchOutSemitones;    // ... and as it leaves
-    double arrivalTolerance;     // half the last digit the guide gives
-    double pitchTolerance;       // likewise
-    std::optional<double> peakLevelDb;           // the distance loss at the closest approach
-    std::optional<double> swellDb;               // from the start to the peak
+    juce::StringArray command;                     // as the guide prints it, without --output and --plot
+    juce::StringArray motion;                      // the options that set the pass
+    double closestFeet;                            // --mic-distance
+    double closestSeconds;                         // --time-to-peak
+    double startFeet;                              // "starts ... ft" (along the line, before the closest point)
+    double arrivalSeconds;                         // "its sound arrives after ..."
+    double pitchInSemitones;                       // the pitch while it comes in
+    double pitchOutSemitones;                      // ... and as it leaves
+    double arrivalTolerance;                       // half the last digit the guide gives
+    double pitchTolerance;                         // likewise
+    std::optional<double> peakLevelDb;             // the distance loss at the closest approach
+    std::optional<double> swellDb;                 // from the start to the peak
     std::optional<double> loudestAfterPeakSeconds; // the loudest moment after the closest approach
 };
 
@@ -53,29 +53,70 @@ TEST_F (RenderWorkedExamples, TheGuidesFiguresAreWhatTheRendererMakes)
 {
     const Example examples[] = {
         { "car",
-          { "--source", "buzz", "--frequency", "90", "--speed", "30mph", "--mic-distance", "10ft", "--attenuation", "6" },
+          { "--source", "buzz", "--frequency", "90", "--speed", "30mph", "--mic-distance", "10ft", "--attenuation",
+            "6" },
           { "--speed", "30mph", "--mic-distance", "10ft", "--attenuation", "6" },
-          10.0, 5.0, 220.0, 0.20, 0.7, -0.7, 0.005, 0.05, -9.6, std::nullopt, std::nullopt },
+          10.0,
+          5.0,
+          220.0,
+          0.20,
+          0.7,
+          -0.7,
+          0.005,
+          0.05,
+          -9.6,
+          std::nullopt,
+          std::nullopt },
         { "train",
           { "--source", "noise", "--speed", "80mph", "--mic-distance", "50ft", "--time-to-peak", "8", "--attenuation",
             "3", "--mic", "xy" },
           { "--speed", "80mph", "--mic-distance", "50ft", "--time-to-peak", "8", "--attenuation", "3" },
-          50.0, 8.0, 939.0, 0.87, 2.0, -1.8, 0.005, 0.05, -11.8, std::nullopt, std::nullopt },
+          50.0,
+          8.0,
+          939.0,
+          0.87,
+          2.0,
+          -1.8,
+          0.005,
+          0.05,
+          -11.8,
+          std::nullopt,
+          std::nullopt },
         { "aircraft",
-          { "--source", "buzz", "--frequency", "100", "--level", "-6", "--speed", "150mph", "--acceleration", "0.5",
-            "--mic-distance", "400ft", "--time-to-peak", "10", "--attenuation", "6", "--gain", "20", "--mic",
-            "mid-side" },
+          { "--source",       "buzz", "--frequency",    "100",     "--level",        "-6", "--speed",       "150mph",
+            "--acceleration", "0.5",  "--mic-distance", "400ft",   "--time-to-peak", "10", "--attenuation", "6",
+            "--gain",         "20",   "--mic",          "mid-side" },
           { "--speed", "150mph", "--acceleration", "0.5", "--mic-distance", "400ft", "--time-to-peak", "10",
             "--attenuation", "6", "--gain", "20" },
           // The guide says the pitch falls "from +4.1 to -4.1 semitones"; the sound has +3.9 at its start
           // and -4.0 at its end, as the Doppler law gives for 150 mph at 2361 ft and 194 mph at 2683 ft
           // (3.87 and -3.99). Held here at what is heard; the guide's figure is reported to be mended.
-          400.0, 10.0, 2361.0, 2.2, 3.9, -4.0, 0.05, 0.05, -41.6, std::nullopt, 0.37 },
+          400.0,
+          10.0,
+          2361.0,
+          2.2,
+          3.9,
+          -4.0,
+          0.05,
+          0.05,
+          -41.6,
+          std::nullopt,
+          0.37 },
         { "insect",
           { "--source", "buzz", "--frequency", "220", "--speed", "3mph", "--mic-distance", "3.3ft", "--time-to-peak",
             "3", "--attenuation", "6", "--mic", "ab" },
           { "--speed", "3mph", "--mic-distance", "3.3ft", "--time-to-peak", "3", "--attenuation", "6" },
-          3.3, 3.0, 13.0, std::nan (""), 0.07, -0.07, 0.0, 0.005, std::nullopt, 12.0, std::nullopt },
+          3.3,
+          3.0,
+          13.0,
+          std::nan (""),
+          0.07,
+          -0.07,
+          0.0,
+          0.005,
+          std::nullopt,
+          12.0,
+          std::nullopt },
     };
 
     for (const auto& example : examples)
@@ -92,8 +133,8 @@ TEST_F (RenderWorkedExamples, TheGuidesFiguresAreWhatTheRendererMakes)
             auto measuring = example.motion;
             if (! withDistanceLoss)
                 measuring.set (measuring.indexOf ("--attenuation") + 1, "0");
-            measuring.addArray ({ "--source", "sine", "--frequency", "200", "--level", "-6", "--mic", "omni", "--air-eq",
-                                  "0", "--bits", "32", "--output", path (name) });
+            measuring.addArray ({ "--source", "sine", "--frequency", "200", "--level", "-6", "--mic", "omni",
+                                  "--air-eq", "0", "--bits", "32", "--output", path (name) });
             const auto run = runRender (measuring, true);
             EXPECT_EQ (run.exitCode, 0) << run.captured;
             return readAudio (folder.getChildFile (name));
@@ -113,14 +154,16 @@ TEST_F (RenderWorkedExamples, TheGuidesFiguresAreWhatTheRendererMakes)
             ++first;
         const double arrival = first / rate;
         const double closest = example.closestFeet * metresPerFoot;
-        const double startAlongLine = std::sqrt (std::pow (arrival * speedOfSoundMetresPerSecond, 2.0) - closest * closest);
+        const double startAlongLine = std::sqrt (std::pow (arrival * speedOfSoundMetresPerSecond, 2.0)
+                                                 - closest * closest);
         // The last sample of the source's sound: the source plays for the whole pass.
         int last = samples.getNumSamples() - 1;
         while (last > first && std::abs (samples.getSample (0, last)) < 1e-6f)
             --last;
 
         const double pitchIn = semitones (measuredFrequency (audio, 0, arrival + 0.02, arrival + 0.27) / 200.0);
-        const double pitchOut = semitones (measuredFrequency (audio, 0, last / rate - 0.27, last / rate - 0.02) / 200.0);
+        const double pitchOut = semitones (measuredFrequency (audio, 0, last / rate - 0.27, last / rate - 0.02)
+                                           / 200.0);
 
         // The level: 50 ms windows (ten cycles), every 10 ms, against the level at 1 m in the same
         // window. The loudest moment is the top of a parabola fitted to the level within half a
@@ -151,9 +194,8 @@ TEST_F (RenderWorkedExamples, TheGuidesFiguresAreWhatTheRendererMakes)
                 y2 += u * u * level;
             }
         // Normal equations of level = a u^2 + b u + c, solved by Cramer's rule.
-        const auto det3 = [] (double a, double b, double c, double d, double e, double f, double g, double h, double i) {
-            return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-        };
+        const auto det3 = [] (double a, double b, double c, double d, double e, double f, double g, double h,
+                              double i) { return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g); };
         const double determinant = det3 (s4, s3, s2, s3, s2, s1, s2, s1, s0);
         const double a = det3 (y2, s3, s2, y1, s2, s1, y0, s1, s0) / determinant;
         const double b = det3 (s4, y2, s2, s3, y1, s1, s2, y0, s0) / determinant;

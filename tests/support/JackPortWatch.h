@@ -25,11 +25,11 @@ public:
         library = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
         if (library == nullptr)
             return;
-        const auto open = function<void* (*) (const char*, int, int*, ...)> ("jack_client_open");
-        const auto setCallback =
-            function<int (*) (void*, void (*) (std::uint32_t, int, void*), void*)> ("jack_set_port_registration_callback");
+        const auto open = function<void* (*)(const char*, int, int*, ...)> ("jack_client_open");
+        const auto setCallback = function<int (*) (void*, void (*) (std::uint32_t, int, void*), void*)> (
+            "jack_set_port_registration_callback");
         const auto activate = function<int (*) (void*)> ("jack_activate");
-        portByName = function<void* (*) (void*, const char*)> ("jack_port_by_name");
+        portByName = function<void* (*)(void*, const char*)> ("jack_port_by_name");
         closeClient = function<int (*) (void*)> ("jack_client_close");
         if (open == nullptr || setCallback == nullptr || activate == nullptr || portByName == nullptr
             || closeClient == nullptr)

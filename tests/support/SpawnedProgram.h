@@ -136,7 +136,10 @@ public:
     long peakMemoryKilobytes() const { return peakMemory; }
 
     // What the program wrote on standard error; complete once it has ended.
-    juce::String errors() const { return juce::String::fromUTF8 (errorText.data(), static_cast<int> (errorText.size())); }
+    juce::String errors() const
+    {
+        return juce::String::fromUTF8 (errorText.data(), static_cast<int> (errorText.size()));
+    }
 
     SpawnedProgram (const SpawnedProgram&) = delete;
     SpawnedProgram& operator= (const SpawnedProgram&) = delete;

@@ -73,7 +73,7 @@ inline bool audible (float omni) { return std::abs (omni) > 1e-3f; }
 inline double angleBetween (double a, double b) { return std::abs (std::remainder (a - b, 2.0 * surroundPi)); }
 
 inline LoudspeakerErrors checkLoudspeakers (const std::vector<Loudspeaker>& speakers, int lfe, const Channels& out,
-                                         const std::vector<float>& omni, const std::vector<double>& angles)
+                                            const std::vector<float>& omni, const std::vector<double>& angles)
 {
     LoudspeakerErrors errors;
     const size_t samples = std::min (omni.size(), angles.size());
@@ -102,7 +102,7 @@ inline LoudspeakerErrors checkLoudspeakers (const std::vector<Loudspeaker>& spea
 }
 
 inline AmbisonicErrors checkAmbisonics (int order, const Channels& out, const std::vector<float>& omni,
-                                       const std::vector<double>& angles)
+                                        const std::vector<double>& angles)
 {
     AmbisonicErrors errors;
     const size_t samples = std::min (omni.size(), angles.size());
