@@ -19,12 +19,13 @@ std::function<float (int)> noise (unsigned seed)
     };
 }
 
-StereoSignal renderPass (int micType, int timeMode = 1, float speedRaw = 0.6f)
+StereoSignal renderPass (int micType, int timeMode = 1, float speedRaw = 0.6f, float rotationRaw = 0.5f)
 {
     MovantaAudioProcessor processor;
     processor.guiMicType = micType;
     processor.guiTimeMode = timeMode;
     setRaw (processor, "sourceSpeed", speedRaw);
+    setRaw (processor, "micRotation", rotationRaw);
     setRaw (processor, "timeToPeak", 0.025f);
     processor.prepareToPlay (rate, 512);
     return render (processor, static_cast<int> (2.0 * rate), noise (7));
@@ -276,14 +277,7 @@ TEST (ProcessorBlock, OmniDoesNotChangeWithRotation)
     const auto ahead = renderPass (0);
     for (const float rotationRaw : { 0.0f, 0.3f, 0.75f, 1.0f })
     {
-        MovantaAudioProcessor processor;
-        processor.guiTimeMode = 1;
-        processor.guiMicType = 0;
-        setRaw (processor, "sourceSpeed", 0.6f);
-        setRaw (processor, "timeToPeak", 0.025f);
-        setRaw (processor, "micRotation", rotationRaw);
-        processor.prepareToPlay (rate, 512);
-        const auto turned = render (processor, static_cast<int> (2.0 * rate), noise (7));
+        const auto turned = renderPass (0, 1, 0.6f, rotationRaw);
         EXPECT_EQ (turned.left, ahead.left) << rotationRaw;
         EXPECT_EQ (turned.right, ahead.right) << rotationRaw;
     }

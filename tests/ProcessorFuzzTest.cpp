@@ -2,6 +2,7 @@
 // outside 0..1 and non-finite), random settings (also outside their ranges), a random block size,
 // random channel counts and random input, in every time mode with a random timeline. The output
 // must stay finite and bounded, and nothing may crash.
+#include "OutputBound.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,6 @@
 #include <random>
 
 using namespace movanta::test;
-
-namespace
-{
-// Two summed full-scale channels (2), the cubic read's overshoot on noise (at most 1.25), +20 dB of
-// output gain (10), and headroom for the air-absorption cascade's transient overshoot (2).
-constexpr float outputBound = 2.0f * 1.25f * 10.0f * 2.0f;
-} // namespace
 
 TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBounded)
 {

@@ -4,6 +4,8 @@
 // every parameter moved to a random (also out-of-range) value first. It keeps whether every output
 // sample was finite, the largest magnitude seen and how many blocks it processed: a check of the
 // first two means something only once the count shows that blocks ran.
+#include "OutputBound.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -12,10 +14,6 @@
 
 namespace movanta::test
 {
-// Two summed full-scale channels (2), the cubic read's overshoot on noise (at most 1.25), +20 dB of
-// output gain (10), and headroom for the air-absorption cascade's transient overshoot (2).
-constexpr float outputBound = 2.0f * 1.25f * 10.0f * 2.0f;
-
 struct BlockRunner
 {
     juce::AudioPluginInstance& plugin;
