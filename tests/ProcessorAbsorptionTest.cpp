@@ -1,13 +1,12 @@
 // Checks the air absorption as the processor applies it: after a reset the first 1024 processed
-// samples are unfiltered, the new bank fades in and the fitted response is reached after 2048; and
-// over a pass, a high tone loses level against a low tone with distance, by about what the air
-// takes at the emission distance, before and after the closest approach but not at it; and a
-// change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without a
-// click.
+// samples are unfiltered, the new bank fades in and the response the reference model fits (the
+// model written out the slow, obvious way, held to the published ISO 9613-1 values) is reached
+// after 2048; over a pass, a high tone loses level against a low tone with distance, by about what
+// the air takes at the emission distance, before and after the closest approach but not at it; and
+// a change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without
+// a click.
 #include "ProcessorHarness.h"
-#include "dsp/AbsorptionFit.h"
-#include "dsp/AirAbsorption.h"
-#include "dsp/BiquadCascade.h"
+#include "support/ReferenceAbsorption.h"
 
 #include <gtest/gtest.h>
 
@@ -78,21 +77,21 @@ TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
         ASSERT_EQ (wet.left[n], dry.left[n]) << n;
 
     // The bank fitted for this path, run over the dry signal from the first processed sample on,
-    // is what the output becomes once the fade is complete (and until the next rebuild's fade).
+    // is what the output becomes once the fade is complete (and until the next rebuild's fade). The
+    // bank and its filtering come from the reference model written out the slow, obvious way
+    // (support/ReferenceAbsorption.h, itself held to the published ISO 9613-1 values), not from
+    // the processor's own fit.
     const double closestMetres = static_cast<double> ((396.7f * micDistanceRaw * micDistanceRaw * micDistanceRaw + 3.3f)
                                                       / 3.28084f);
     const double humidity = 100.0 * static_cast<double> (humidityRaw);
-    std::vector<double> f, t, g;
-    std::vector<std::uint8_t> c;
-    movanta::dsp::AbsorptionBank bank {};
-    const int sections = movanta::dsp::fitAbsorptionBank (bank, closestMetres, 20.0, humidity, 1.0, rate,
-                                                          { f, t, g, c });
+    auto fit = movanta::reference::fitBank (closestMetres, 20.0, humidity, 1.0, rate);
+    const int sections = fit.sections;
     ASSERT_GT (sections, 0);
 
     double worstAfterFade = 0.0, differenceDuringFade = 0.0;
     for (size_t n = 0; n < 4096 + 1024; ++n)
     {
-        const float filtered = movanta::dsp::processCascade (bank.data(), sections, dry.left[n]);
+        const float filtered = movanta::reference::filterSample (fit.bank.data(), sections, dry.left[n]);
         const double error = std::abs (wet.left[n] - filtered);
         if (n >= 2048)
             worstAfterFade = std::max (worstAfterFade, error);
@@ -106,11 +105,10 @@ TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
     // Halfway through the fade the output is the average of the two banks.
     const size_t half = 1024 + 512;
     std::vector<float> replay (dry.left.begin(), dry.left.begin() + static_cast<long> (half) + 1);
-    movanta::dsp::AbsorptionBank fresh {};
-    movanta::dsp::fitAbsorptionBank (fresh, closestMetres, 20.0, humidity, 1.0, rate, { f, t, g, c });
+    auto fresh = movanta::reference::fitBank (closestMetres, 20.0, humidity, 1.0, rate);
     float filteredAtHalf = 0.0f;
     for (size_t n = 0; n <= half; ++n)
-        filteredAtHalf = movanta::dsp::processCascade (fresh.data(), sections, replay[n]);
+        filteredAtHalf = movanta::reference::filterSample (fresh.bank.data(), sections, replay[n]);
     EXPECT_NEAR (wet.left[half], 0.5f * dry.left[half] + 0.5f * filteredAtHalf, 1e-5);
 }
 
@@ -147,8 +145,10 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
 
         const auto emission = constantSpeedEmission (m.seconds, -u * 5.0, u, closest);
         const double shift = 330.0 / (330.0 + emission.radialVelocity);
-        const double airLossDb = movanta::dsp::smoothedAttenuationDb (8000.0 * shift, emission.distance, 20.0, 65.0)
-                                 - movanta::dsp::smoothedAttenuationDb (500.0 * shift, emission.distance, 20.0, 65.0);
+        const double airLossDb = movanta::reference::smoothedAttenuationDb (8000.0 * shift, emission.distance, 20.0,
+                                                                            65.0)
+                                 - movanta::reference::smoothedAttenuationDb (500.0 * shift, emission.distance, 20.0,
+                                                                              65.0);
         // The fit follows the air within about a decibel here.
         EXPECT_NEAR (highAgainstLowDb, -airLossDb, 1.0) << m.name << ": the air takes " << airLossDb << " dB";
         balanceDb.push_back (highAgainstLowDb);
