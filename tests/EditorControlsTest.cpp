@@ -6,6 +6,7 @@
 // with settings changed from outside (a state the host restores while the window is open). These
 // are the paths from a user's click to the sound.
 #include "EditorTestFixture.h"
+#include "MicrophoneList.h"
 
 #include <functional>
 #include <limits>
@@ -108,22 +109,10 @@ TEST (EditorControls, SelectorsOfferTheirItemsAndStartFromTheSettings)
     EXPECT_EQ (editor->unitsBox.getItemText (1), "km/h / m / C");
     EXPECT_EQ (editor->directionBox.getItemText (0), "Left -> Right");
     EXPECT_EQ (editor->directionBox.getItemText (1), "Left <- Right");
-    const char* micTypes[] = { "Omni",
-                               "Cardioid",
-                               "Figure-8",
-                               "Stereo (XY)",
-                               "Mid-Side",
-                               "Stereo (ORTF)",
-                               "Stereo (AB 1 ft)",
-                               "5.1 (ORTF fallback)",
-                               "7.1 (ORTF fallback)",
-                               "FOA (ORTF fallback)",
-                               "SOA (ORTF fallback)",
-                               "TOA (ORTF fallback)" };
     ASSERT_EQ (editor->micTypeBox.getNumItems(), 12);
     for (int i = 0; i < 12; ++i)
     {
-        EXPECT_EQ (editor->micTypeBox.getItemText (i), micTypes[i]);
+        EXPECT_EQ (editor->micTypeBox.getItemText (i), movanta::test::microphoneListOnAStereoBus[i]);
         EXPECT_EQ (editor->micTypeBox.getItemId (i), i + 1);
     }
 
