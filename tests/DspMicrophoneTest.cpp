@@ -85,8 +85,9 @@ TEST (Microphone, UnknownAndMultichannelEntriesRenderAsOrtf)
 TEST (Microphone, SpacedPairDelaysAndRingRead)
 {
     // Both capsules sit far enough behind the newest sample for the nearer one to lead by the
-    // whole half spacing: 0.1524 m is 22.17 samples at 48 kHz, 177.34 at 384 kHz.
-    EXPECT_EQ (spacedPairBaseDelay (48000.0), 4.0 + 23.0);
+    // whole half spacing: 0.1524 m is 22.17 samples at 48 kHz, 177.34 at 384 kHz. The guide gives
+    // the pair's lateness at 48 kHz: 27 samples.
+    EXPECT_EQ (spacedPairBaseDelay (48000.0), 27.0);
     EXPECT_EQ (spacedPairBaseDelay (384000.0), 4.0 + 178.0);
 
     const auto onAxis = spacedPairDelays (0.0, 48000.0);

@@ -4,6 +4,7 @@
 // entry renders the bus's format and says so, and the stereo and mono entries keep their pair.
 #include "dsp/OutputFormat.h"
 #include "text/MicTypeText.h"
+#include "support/MicrophoneList.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,8 @@ TEST (OutputFormat, ChannelCountsAndWhatEachEntryRendersOnEachBus)
 
 TEST (OutputFormat, TheListNamesWhatIsHeard)
 {
-    const char* stereoBus[] = { "Omni",
-                                "Cardioid",
-                                "Figure-8",
-                                "Stereo (XY)",
-                                "Mid-Side",
-                                "Stereo (ORTF)",
-                                "Stereo (AB 1 ft)",
-                                "5.1 (ORTF fallback)",
-                                "7.1 (ORTF fallback)",
-                                "FOA (ORTF fallback)",
-                                "SOA (ORTF fallback)",
-                                "TOA (ORTF fallback)" };
     for (int micType = 0; micType < 12; ++micType)
-        EXPECT_EQ (micTypeText (micType, OutputFormat::stereo), stereoBus[micType]);
+        EXPECT_EQ (micTypeText (micType, OutputFormat::stereo), movanta::test::microphoneListOnAStereoBus[micType]);
 
     struct Case
     {
@@ -63,7 +52,7 @@ TEST (OutputFormat, TheListNamesWhatIsHeard)
     for (const auto& c : cases)
     {
         for (int micType = 0; micType < 7; ++micType)
-            EXPECT_EQ (micTypeText (micType, c.bus), stereoBus[micType]);
+            EXPECT_EQ (micTypeText (micType, c.bus), movanta::test::microphoneListOnAStereoBus[micType]);
         for (int entry = 0; entry < 5; ++entry)
             EXPECT_EQ (micTypeText (7 + entry, c.bus), c.multichannel[entry]);
     }

@@ -1,6 +1,8 @@
 // Checks the propagation physics: the retarded-time solve returns a delay that is exactly the
-// travel time from where the source was at emission, for slow and fast sources; the cubic read is
-// exact on the samples and on low-order polynomials; the ring read wraps and holds its limit.
+// travel time from where the source was at emission, for slow and fast sources, and a source faster
+// than sound stops the iteration at its twelfth step (checked against the iteration written out
+// independently here); the cubic read is exact on the samples and on low-order polynomials; the
+// ring read wraps and holds its limit.
 #include "dsp/DelayLine.h"
 #include "dsp/MotionLaw.h"
 #include "dsp/PropagationDelay.h"
@@ -45,9 +47,25 @@ TEST (PropagationDelay, SupersonicSourceStopsAfterTwelveEvaluationsWithAFiniteRe
     motion.initialSpeed = 600.0; // faster than sound: the fixed point need not attract
     motion.closestDistance = 2.0;
     motion.startPosition = -6000.0;
-    const auto emission = solveEmission (motion, 10.0, 0.0);
+    const double t = 10.0;
+    const auto emission = solveEmission (motion, t, 0.0);
     EXPECT_TRUE (std::isfinite (emission.delaySeconds));
     EXPECT_GT (emission.delaySeconds, 0.0);
+
+    // The same fixed point, tau = |x(t - tau)| / c from tau = 0, iterated here step by step with the
+    // source's position written out from its constant speed: the solve must return the twelfth
+    // iterate, which still moves (it has not settled), not the eleventh nor the thirteenth.
+    std::vector<double> iterates { 0.0 };
+    for (int evaluation = 1; evaluation <= 13; ++evaluation)
+    {
+        const double x = motion.startPosition + motion.initialSpeed * std::max (t - iterates.back(), 0.0);
+        iterates.push_back (std::hypot (x, motion.closestDistance) / speedOfSound);
+    }
+    EXPECT_GT (std::abs (iterates[12] - iterates[11]), 1e-7); // not settled: the count stops it
+    EXPECT_DOUBLE_EQ (emission.delaySeconds, iterates[12]);
+    EXPECT_NE (emission.delaySeconds, iterates[11]);
+    EXPECT_NE (emission.delaySeconds, iterates[13]);
+    EXPECT_NEAR (emission.lastStepSeconds, std::abs (iterates[12] - iterates[11]), 1e-12);
 }
 
 TEST (DelayLine, CatmullRomIsExactOnSamplesAndOnQuadratics)

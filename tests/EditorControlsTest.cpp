@@ -2,11 +2,13 @@
 // them, the three selectors write their settings (a pick holds even when the timer ticks before its
 // notification arrives, and opening the window writes nothing back, even for a setting outside the
 // list), the mode, Reset, Now and ">" buttons, the value labels in both unit systems, and the timer
-// tick that copies the readouts and keeps the selectors, the labels and the mode buttons in step
+// tick that copies the readouts (each one seen to change the painted window) and keeps the selectors, the labels and the mode buttons in step
 // with settings changed from outside (a state the host restores while the window is open). These
 // are the paths from a user's click to the sound.
 #include "EditorTestFixture.h"
+#include "MicrophoneList.h"
 
+#include <functional>
 #include <limits>
 
 using movanta::test::OpenEditor;
@@ -25,6 +27,15 @@ void setParameter (MovantaAudioProcessor& processor, const char* id, float value
 float parameterValue (MovantaAudioProcessor& processor, const char* id)
 {
     return processor.apvts.getParameter (id)->getValue();
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -98,22 +109,10 @@ TEST (EditorControls, SelectorsOfferTheirItemsAndStartFromTheSettings)
     EXPECT_EQ (editor->unitsBox.getItemText (1), "km/h / m / C");
     EXPECT_EQ (editor->directionBox.getItemText (0), "Left -> Right");
     EXPECT_EQ (editor->directionBox.getItemText (1), "Left <- Right");
-    const char* micTypes[] = { "Omni",
-                               "Cardioid",
-                               "Figure-8",
-                               "Stereo (XY)",
-                               "Mid-Side",
-                               "Stereo (ORTF)",
-                               "Stereo (AB 1 ft)",
-                               "5.1 (ORTF fallback)",
-                               "7.1 (ORTF fallback)",
-                               "FOA (ORTF fallback)",
-                               "SOA (ORTF fallback)",
-                               "TOA (ORTF fallback)" };
     ASSERT_EQ (editor->micTypeBox.getNumItems(), 12);
     for (int i = 0; i < 12; ++i)
     {
-        EXPECT_EQ (editor->micTypeBox.getItemText (i), micTypes[i]);
+        EXPECT_EQ (editor->micTypeBox.getItemText (i), movanta::test::microphoneListOnAStereoBus[i]);
         EXPECT_EQ (editor->micTypeBox.getItemId (i), i + 1);
     }
 
@@ -394,37 +393,54 @@ TEST (EditorControls, TimerTickCopiesTheReadoutsAndFollowsAModeChangedFromOutsid
     EXPECT_EQ (editor->readoutSnapshot.readoutMotionState, 0);
     EXPECT_TRUE (editor->signalButton.getToggleState());
 
-    p.readoutMotionTime = 1.5f;
-    p.readoutTimeToPeak = 6.0f;
-    p.readoutStartDelay = 0.25f;
-    p.readoutSpeedMph = 80.0f;
-    p.readoutGainChangeDb = -7.5f;
-    p.readoutPitchSemitones = 2.25f;
-    p.readoutStartDistanceFt = 1200.0f;
-    p.readoutPositionFt = -300.0f;
-    p.readoutInputPeak = 0.5f;
-    p.readoutOutputPeakL = 0.25f;
-    p.readoutOutputPeakR = 0.125f;
-    p.readoutMotionState = 1;
-    p.readoutDirectionFlipped = 1;
-    p.guiTimeMode = 1; // as a restored state would set it
-
+    // Each readout the tick copies is seen in the window: with a pass running, each one moved back
+    // alone to its resting value changes the painted picture, and moved again the picture is again
+    // exactly the running one. (Some show only while a pass runs, such as the time to peak's
+    // mark on the motion row.)
+    struct Readout
+    {
+        const char* name;
+        std::function<void (bool moved)> set;
+    };
+    const auto floatReadout = [&p] (std::atomic<float> MovantaAudioProcessor::*readout, float moved) {
+        const float resting = (p.*readout).load();
+        return [&p, readout, moved, resting] (bool isMoved) { (p.*readout) = isMoved ? moved : resting; };
+    };
+    const auto intReadout = [&p] (std::atomic<int> MovantaAudioProcessor::*readout, int moved) {
+        const int resting = (p.*readout).load();
+        return [&p, readout, moved, resting] (bool isMoved) { (p.*readout) = isMoved ? moved : resting; };
+    };
+    const Readout readouts[] = {
+        { "motion time", floatReadout (&MovantaAudioProcessor::readoutMotionTime, 1.5f) },
+        { "time to peak", floatReadout (&MovantaAudioProcessor::readoutTimeToPeak, 6.0f) },
+        { "start delay", floatReadout (&MovantaAudioProcessor::readoutStartDelay, 0.25f) },
+        { "speed", floatReadout (&MovantaAudioProcessor::readoutSpeedMph, 80.0f) },
+        { "gain change", floatReadout (&MovantaAudioProcessor::readoutGainChangeDb, -7.5f) },
+        { "pitch change", floatReadout (&MovantaAudioProcessor::readoutPitchSemitones, 2.25f) },
+        { "start distance", floatReadout (&MovantaAudioProcessor::readoutStartDistanceFt, 1200.0f) },
+        { "position", floatReadout (&MovantaAudioProcessor::readoutPositionFt, -300.0f) },
+        { "input peak", floatReadout (&MovantaAudioProcessor::readoutInputPeak, 0.5f) },
+        { "left output peak", floatReadout (&MovantaAudioProcessor::readoutOutputPeakL, 0.25f) },
+        { "right output peak", floatReadout (&MovantaAudioProcessor::readoutOutputPeakR, 0.125f) },
+        { "motion state", intReadout (&MovantaAudioProcessor::readoutMotionState, 1) },
+        { "direction", intReadout (&MovantaAudioProcessor::readoutDirectionFlipped, 1) },
+    };
+    for (const auto& readout : readouts)
+        readout.set (true);
     editor->timerCallback();
+    const auto running = movanta::test::snapshot (*editor);
+    for (const auto& readout : readouts)
+    {
+        readout.set (false);
+        editor->timerCallback();
+        EXPECT_GT (differingPixels (movanta::test::snapshot (*editor), running), 0) << readout.name;
+        readout.set (true);
+        editor->timerCallback();
+        EXPECT_EQ (differingPixels (movanta::test::snapshot (*editor), running), 0) << readout.name;
+    }
 
-    const auto& s = editor->readoutSnapshot;
-    EXPECT_FLOAT_EQ (s.readoutMotionTime, 1.5f);
-    EXPECT_FLOAT_EQ (s.readoutTimeToPeak, 6.0f);
-    EXPECT_FLOAT_EQ (s.readoutStartDelay, 0.25f);
-    EXPECT_FLOAT_EQ (s.readoutSpeedMph, 80.0f);
-    EXPECT_FLOAT_EQ (s.readoutGainChangeDb, -7.5f);
-    EXPECT_FLOAT_EQ (s.readoutPitchSemitones, 2.25f);
-    EXPECT_FLOAT_EQ (s.readoutStartDistanceFt, 1200.0f);
-    EXPECT_FLOAT_EQ (s.readoutPositionFt, -300.0f);
-    EXPECT_FLOAT_EQ (s.readoutInputPeak, 0.5f);
-    EXPECT_FLOAT_EQ (s.readoutOutputPeakL, 0.25f);
-    EXPECT_FLOAT_EQ (s.readoutOutputPeakR, 0.125f);
-    EXPECT_EQ (s.readoutMotionState, 1);
-    EXPECT_EQ (s.readoutDirectionFlipped, 1);
+    p.guiTimeMode = 1; // as a restored state would set it
+    editor->timerCallback();
 
     EXPECT_FALSE (editor->signalButton.getToggleState());
     EXPECT_TRUE (editor->loopButton.getToggleState());

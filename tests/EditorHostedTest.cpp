@@ -136,17 +136,13 @@ public:
 [[maybe_unused]] auto* const virtualDisplayEnvironment = ::testing::AddGlobalTestEnvironment (
     new VirtualDisplayEnvironment);
 
-// Lets the host's message loop run (and with it the plug-in's timers and painting, which a Linux
-// host drives through its run loop) for a while.
-void runHostLoopFor (int milliseconds)
+// The plug-in's own painting, read back from the screen: paper around the window, the dark header
+// display, and a light control panel.
+bool showsThePaintedWindow (const juce::Image& image)
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-#else
-    // Without modal loops the loop can be stopped only once per process; ctest runs each test alone.
-    juce::Timer::callAfterDelay (milliseconds, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-    juce::MessageManager::getInstance()->runDispatchLoop();
-#endif
+    return image.getWidth() == 815 && image.getHeight() == 570 && image.getPixelAt (5, 5) == juce::Colour (0xFFE7EBE9)
+           && image.getPixelAt (20, 100) == juce::Colour (0xFF151719)
+           && image.getPixelAt (20, 214) == juce::Colour (0xFFF7F8F4);
 }
 } // namespace
 
@@ -175,9 +171,18 @@ TEST (HostedEditor, ShowsThePaintedWindowOnADisplay)
     window.setVisible (true);
     ASSERT_NE (window.getPeer(), nullptr);
 
-    runHostLoopFor (1500);
-
-    const auto image = screen->readWindow (window.getPeer()->getNativeHandle(), window.getWidth(), window.getHeight());
+    // The host's message loop runs (and with it the plug-in's timers and painting, which a Linux
+    // host drives through its run loop) until the screen shows the painted window; only a hang
+    // (a minute without it) ends the wait first.
+    const auto readWindow = [&] {
+        return screen->readWindow (window.getPeer()->getNativeHandle(), window.getWidth(), window.getHeight());
+    };
+    auto image = readWindow();
+    for (int slice = 0; ! showsThePaintedWindow (image) && slice < 600; ++slice)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        image = readWindow();
+    }
     ASSERT_EQ (image.getWidth(), 815);
     ASSERT_EQ (image.getHeight(), 570);
 

@@ -1,7 +1,9 @@
 // Exercises the built bundle the way plug-in validators and demanding hosts do: many instances,
 // every common sample rate with block sizes from 1 to 4096 (fixed and changing), state restored
 // and the editor opened and closed while audio runs, buses switched, and every parameter automated
-// with random (also out-of-range) values each block. The output must stay finite and bounded.
+// with random (also out-of-range) values each block. The output must stay finite and bounded, and
+// every check first shows that the audio it judges was processed: the audio thread goes on until
+// it has processed its share of blocks, however slow the machine.
 #include "HostedChecks.h"
 #include "HostedPlugin.h"
 
@@ -19,6 +21,15 @@ using movanta::test::setSettings;
 
 namespace
 {
+// How many blocks the audio thread processes at the least while the state is restored or the
+// editor opened and closed: at 256 samples, about five seconds of audio each.
+// Only an audio thread that hangs stops the other thread's loop short of them, after a thousand
+// times its own share of work.
+constexpr long blocksWhileRestoring = 1000;
+constexpr long blocksWhileEditing = 1000;
+constexpr int hangLimitRestores = 400 * 1000;
+constexpr int hangLimitEditors = 20 * 1000;
+
 // Processes blocks on a thread of its own, as a host's audio thread does, until destroyed.
 struct BackgroundAudio
 {
@@ -80,7 +91,7 @@ TEST (HostConformance, StateRestoredWhileAudioRuns)
     BlockRunner runner { *plugin };
     {
         BackgroundAudio audio { runner, 256 };
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 400 || (runner.blocks < blocksWhileRestoring && i < hangLimitRestores); ++i)
         {
             const auto& state = i % 2 == 0 ? loopState : signalState;
             plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -89,6 +100,8 @@ TEST (HostConformance, StateRestoredWhileAudioRuns)
             EXPECT_GT (saved.getSize(), 9u);
         }
     }
+    EXPECT_GE (runner.blocks, blocksWhileRestoring);
+    EXPECT_GT (runner.largest, 0.0f);
     EXPECT_TRUE (runner.allFinite);
     EXPECT_LE (runner.largest, outputBound);
 }
@@ -123,6 +136,8 @@ TEST (HostConformance, BusesEnabledAndSwitched)
     // the host's call); the engine then hears silence and must carry on safely.
     processWith (layoutOf (Set::disabled(), Set::stereo()));
     EXPECT_TRUE (processWith (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_EQ (runner.blocks, 150);
+    EXPECT_GT (runner.largest, 0.0f);
     EXPECT_TRUE (runner.allFinite);
     EXPECT_LE (runner.largest, outputBound);
 }
@@ -137,7 +152,7 @@ TEST (HostConformance, EditorOpenedAndClosedWhileAudioRuns)
     BlockRunner runner { *plugin };
     {
         BackgroundAudio audio { runner, 256 };
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20 || (runner.blocks < blocksWhileEditing && i < hangLimitEditors); ++i)
         {
             std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
             ASSERT_NE (editor, nullptr) << i;
@@ -149,6 +164,8 @@ TEST (HostConformance, EditorOpenedAndClosedWhileAudioRuns)
         }
     }
     plugin->releaseResources();
+    EXPECT_GE (runner.blocks, blocksWhileEditing);
+    EXPECT_GT (runner.largest, 0.0f);
     EXPECT_TRUE (runner.allFinite);
     EXPECT_LE (runner.largest, outputBound);
 }

@@ -5,6 +5,7 @@
 // host interface. Nothing here links the plug-in's code: it is loaded from disk.
 #include "HostedChecks.h"
 #include "HostedPlugin.h"
+#include "ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -33,21 +34,16 @@ TEST (HostedBundle, ReportsParametersBypassProgramsMidiAndTail)
     auto plugin = loadBuiltBundle();
     ASSERT_NE (plugin, nullptr);
 
-    const char* names[] = { "Distance Attenuation", "EQ Dry/Wet",   "Temperature",  "Humidity",
-                            "Mic Rotation",         "Gain",         "Source Speed", "Acceleration",
-                            "Mic Distance",         "Time To Peak", "Bypass" };
-    const char* defaultTexts[] = { "3.0 dB",  "100.0 %", "68.0 \u00B0F", "65.0 %",  "0.0 \u00B0",
-                                   "-0.0 dB", "50.0",    "0.0",          "10.0 ft", "0:05.00" };
-
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), 11);
     for (int i = 0; i < 11; ++i)
     {
-        SCOPED_TRACE (names[i]);
-        EXPECT_EQ (parameters[i]->getName (100), names[i]);
+        const auto& expected = i < 10 ? movanta::test::parameterTable[i] : movanta::test::bypassEntry;
+        SCOPED_TRACE (expected.name);
+        EXPECT_EQ (parameters[i]->getName (100), expected.name);
         EXPECT_EQ (parameters[i]->getLabel(), "");
         if (i < 10)
-            EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String::fromUTF8 (defaultTexts[i]));
+            EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String::fromUTF8 (expected.defaultText));
     }
 
     EXPECT_EQ (plugin->getBypassParameter(), parameters[10]);

@@ -56,7 +56,23 @@ struct Run
 {
     juce::AudioBuffer<float> output;
     int parameterChangesDuringBlocks = 0;
+    int flushesWaitedFor = 0;
 };
+
+// Runs the message loop until a 60 Hz timer of its own has fired `ticks` times; returns how many
+// times it fired. Only a hang (a minute without them) ends the wait early.
+int waitForTimerTicks (int ticks)
+{
+    struct Ticker final : juce::Timer
+    {
+        int fired = 0;
+        void timerCallback() override { ++fired; }
+    } ticker;
+    ticker.startTimerHz (60);
+    for (int slice = 0; ticker.fired < ticks && slice < 6000; ++slice)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return ticker.fired;
+}
 
 // Processes `bypassedPerBlock.size()` blocks, switching the format's bypass control before each
 // block where it changes, as a host's switch or its automation does.
@@ -87,9 +103,12 @@ Run runBlocks (juce::AudioPluginInstance& plugin, const std::vector<bool>& bypas
             run.output.copyFrom (ch, block * blockSize, buffer, ch, 0, blockSize);
     }
 
-    // A host hears of some changes later, on its message thread.
+    // A host hears of some changes later, on its message thread: the hosting side flushes what the
+    // plug-in reported during the blocks on timers of 60 Hz. A timer of the same period started
+    // now is due no earlier than any of those, so once it has fired twice every flush since the
+    // last block has been delivered, on any machine.
     const int before = counter.parameterChanges;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    run.flushesWaitedFor = waitForTimerTicks (2);
     run.parameterChangesDuringBlocks += counter.parameterChanges - before;
 
     plugin.releaseResources();
@@ -154,6 +173,8 @@ TEST (HostedBypass, TheBypassControlPassesTheInputWhileThePassWaits)
         const auto processed = runBlocks (*reference, without);
         RecordProperty (std::string (format.name) + "_parameter_changes_in_450_blocks",
                         bypassed.parameterChangesDuringBlocks);
+        ASSERT_GE (bypassed.flushesWaitedFor, 2);
+        ASSERT_GE (processed.flushesWaitedFor, 2);
         EXPECT_EQ (bypassed.parameterChangesDuringBlocks, 0);
         EXPECT_EQ (processed.parameterChangesDuringBlocks, 0);
 

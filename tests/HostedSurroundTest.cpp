@@ -137,20 +137,16 @@ TEST (HostedSurround, EachMultichannelEntryRendersItsBusAgainstAnOmniRender)
             const auto out = renderPass (c.output, c.micType, geometry);
             ASSERT_EQ (out.size(), static_cast<size_t> (c.output.size()));
 
-            const auto errors = c.ambisonicOrder == 0
-                                    ? movanta::test::checkLoudspeakers (loudspeakersOf (c.output),
-                                                                        c.output.getChannelIndexForType (Set::LFE), out,
-                                                                        omni[0], angles)
-                                    : movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles);
-            // Most of the pass is heard; the comparison must not pass on silence.
-            EXPECT_GT (errors.audibleSamples, static_cast<int> (0.8 * seconds * rate));
-            EXPECT_LT (errors.power, 1e-5);
-            EXPECT_LT (errors.directionDeg, 0.01);
-            EXPECT_LT (errors.harmonic, 1e-4);
-            EXPECT_EQ (errors.lfePeak, 0.0f);
-            EXPECT_EQ (errors.wDifference, 0.0f); // W is the omni output, bit for bit
-            std::cout << "[ measured ] " << c.name << ", " << geometry.name << ": power " << errors.power
-                      << ", direction " << errors.directionDeg << " deg, harmonics " << errors.harmonic << '\n';
+            const int minimumAudible = static_cast<int> (0.8 * seconds * rate);
+            const auto name = std::string (c.name) + ", " + geometry.name;
+            if (c.ambisonicOrder == 0)
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkLoudspeakers (loudspeakersOf (c.output),
+                                                      c.output.getChannelIndexForType (Set::LFE), out, omni[0], angles),
+                    minimumAudible, name);
+            else
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles), minimumAudible, name);
         }
     }
 }

@@ -3,6 +3,8 @@
 // lv2info must show the plug-in with its ports in their stereo groups and no empty author links,
 // and serdi must parse every Turtle file, in which the ten parameters are declared with their
 // names, ranges and defaults, and the bypass only as the host's "enabled" port.
+#include "ParameterTable.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -89,24 +91,6 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
     const juce::String plugin = juce::String ("<") + MOVANTA_LV2_URI + ">";
     const juce::String writable = plugin + " <http://lv2plug.in/ns/ext/patch#writable> ";
     const auto lines = linesOf (triples);
-    struct Parameter
-    {
-        const char* id;
-        const char* name;
-        const char* defaultValue;
-    };
-    const Parameter parameters[] = {
-        { "distanceAtt", "Distance Attenuation", "0.408248" },
-        { "airEq", "EQ Dry/Wet", "1" },
-        { "temperature", "Temperature", "0.625" },
-        { "humidity", "Humidity", "0.65" },
-        { "micRotation", "Mic Rotation", "0.5" },
-        { "gain", "Gain", "0.562341" },
-        { "sourceSpeed", "Source Speed", "0.46415" },
-        { "acceleration", "Acceleration", "0.5" },
-        { "micDistance", "Mic Distance", "0.256809" },
-        { "timeToPeak", "Time To Peak", "0.125" },
-    };
     EXPECT_TRUE (triples.contains ("<http://usefulinc.com/ns/doap#revision> \"1.0.0\" ."));
 
     int declared = 0;
@@ -118,7 +102,7 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
         triples.contains ("<http://lv2plug.in/ns/lv2core#designation> <http://lv2plug.in/ns/lv2core#enabled> ."));
 
     const auto lv2 = juce::String ("<http://lv2plug.in/ns/lv2core#");
-    for (const auto& p : parameters)
+    for (const auto& p : movanta::test::parameterTable)
     {
         SCOPED_TRACE (p.id);
         const auto subject = juce::String ("<") + MOVANTA_LV2_URI + ":" + p.id + "> ";
@@ -126,8 +110,8 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
         EXPECT_TRUE (lines.contains (subject + "<http://www.w3.org/2000/01/rdf-schema#label> \"" + p.name + "\" ."));
         EXPECT_TRUE (lines.contains (subject + lv2 + "minimum> \"0\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
         EXPECT_TRUE (lines.contains (subject + lv2 + "maximum> \"1\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
-        const juce::String type = juce::String (p.defaultValue).containsChar ('.') ? "decimal" : "integer";
-        EXPECT_TRUE (lines.contains (subject + lv2 + "default> \"" + p.defaultValue
+        const juce::String type = juce::String (p.defaultRaw).containsChar ('.') ? "decimal" : "integer";
+        EXPECT_TRUE (lines.contains (subject + lv2 + "default> \"" + p.defaultRaw
                                      + "\"^^<http://www.w3.org/2001/XMLSchema#" + type + "> ."));
     }
 }

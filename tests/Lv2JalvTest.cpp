@@ -3,12 +3,13 @@
 // a file. A sine from a JACK client plays into the plug-in and its output is recorded, so the test
 // hears the pass itself: finite output that swells and fades as the source comes and goes.
 #include "HostedLv2Plugin.h"
+#include "JackPortWatch.h"
+#include "SpawnedProgram.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <signal.h>
 #include <sys/stat.h>
@@ -44,28 +45,19 @@ class BackgroundProgram
 {
 public:
     BackgroundProgram (const juce::String& commandLine, const juce::File& log)
-        : pid (
-            runToEnd ("exec " + commandLine + " > '" + log.getFullPathName() + "' 2>&1 & echo $!").trim().getIntValue())
+        : program ({ "sh", "-c", "exec " + commandLine + " > '" + log.getFullPathName() + "' 2>&1" })
     {}
 
     ~BackgroundProgram()
     {
-        if (pid <= 0)
-            return;
-        ::kill (pid, SIGTERM);
-        for (int i = 0; i < 50 && ::kill (pid, 0) == 0; ++i)
-            juce::Thread::sleep (100);
-        if (::kill (pid, 0) == 0)
-            ::kill (pid, SIGKILL);
+        program.signal (SIGTERM);
+        program.waitForExit();
     }
 
-    bool running() const { return pid > 0 && ::kill (pid, 0) == 0; }
-
-    BackgroundProgram (const BackgroundProgram&) = delete;
-    BackgroundProgram& operator= (const BackgroundProgram&) = delete;
+    bool running() const { return program.running(); }
 
 private:
-    pid_t pid;
+    movanta::test::SpawnedProgram program;
 };
 
 // The session jalv loads: the plug-in's own block, as the LV2 host stores it, with Loop mode, the
@@ -94,16 +86,6 @@ void writeSessionState (const juce::File& file)
                                        + uri + ":StateString> \"" + state.toBase64Encoding() + "\" ] .\n"));
 }
 
-bool waitFor (const std::function<bool()>& ready)
-{
-    for (int i = 0; i < 100; ++i)
-    {
-        if (ready())
-            return true;
-        juce::Thread::sleep (100);
-    }
-    return false;
-}
 } // namespace
 
 TEST (Lv2Jalv, PlaysAPassOnAJackServer)
@@ -132,17 +114,22 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     BackgroundProgram jack (env + "jackd -n '" + server + "' -d dummy -r 48000 -p 512",
                             jalvFolder().getChildFile ("jackd.log"));
     juce::uint32 waited = 1;
-    runToEnd (env + "jack_wait -w -t 10", &waited);
+    runToEnd (env + "jack_wait -w -t 300", &waited); // a limit against hangs only
     ASSERT_EQ (waited, 0u) << jalvFolder().getChildFile ("jackd.log").loadFileAsString();
+    // Connected before the programs whose ports it waits for start, it hears of each of them.
+    movanta::test::JackPortWatch ports (server);
+    ASSERT_TRUE (ports.connected());
 
     BackgroundProgram jalv (env + "jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
                                 + commands.getFullPathName() + "'",
                             jalvFolder().getChildFile ("jalv.log"));
-    const bool portsUp = waitFor ([&] { return runToEnd (env + "jack_lsp").contains (client + ":audio_out_2"); });
-    ASSERT_TRUE (portsUp) << jalvFolder().getChildFile ("jalv.log").loadFileAsString();
+    ASSERT_TRUE (ports.waitForPorts (
+        { client + ":audio_in_1", client + ":audio_in_2", client + ":audio_out_1", client + ":audio_out_2" }))
+        << jalvFolder().getChildFile ("jalv.log").loadFileAsString();
 
     BackgroundProgram sine (env + "jack_simple_client", jalvFolder().getChildFile ("sine.log"));
-    ASSERT_TRUE (waitFor ([&] { return runToEnd (env + "jack_lsp").contains ("jack_simple_client:output2"); }));
+    ASSERT_TRUE (ports.waitForPorts ({ "jack_simple_client:output1", "jack_simple_client:output2" }))
+        << jalvFolder().getChildFile ("sine.log").loadFileAsString();
     for (const auto& [from, to] :
          { std::pair { "jack_simple_client:output1", ":audio_in_1" }, { "jack_simple_client:output2", ":audio_in_2" } })
     {

@@ -1,11 +1,12 @@
 // Checks the air absorption as the processor applies it: after a reset the first 1024 processed
-// samples are unfiltered, the new bank fades in and the fitted response is reached after 2048; and
-// over a pass, a high tone loses level against a low tone with distance, by about what the air
-// takes at the emission distance, before and after the closest approach but not at it.
+// samples are unfiltered, the new bank fades in and the response the reference model fits (the
+// model written out the slow, obvious way, held to the published ISO 9613-1 values) is reached
+// after 2048; over a pass, a high tone loses level against a low tone with distance, by about what
+// the air takes at the emission distance, before and after the closest approach but not at it; and
+// a change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without
+// a click.
 #include "ProcessorHarness.h"
-#include "dsp/AbsorptionFit.h"
-#include "dsp/AirAbsorption.h"
-#include "dsp/BiquadCascade.h"
+#include "support/ReferenceAbsorption.h"
 
 #include <gtest/gtest.h>
 
@@ -76,21 +77,21 @@ TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
         ASSERT_EQ (wet.left[n], dry.left[n]) << n;
 
     // The bank fitted for this path, run over the dry signal from the first processed sample on,
-    // is what the output becomes once the fade is complete (and until the next rebuild's fade).
+    // is what the output becomes once the fade is complete (and until the next rebuild's fade). The
+    // bank and its filtering come from the reference model written out the slow, obvious way
+    // (support/ReferenceAbsorption.h, itself held to the published ISO 9613-1 values), not from
+    // the processor's own fit.
     const double closestMetres = static_cast<double> ((396.7f * micDistanceRaw * micDistanceRaw * micDistanceRaw + 3.3f)
                                                       / 3.28084f);
     const double humidity = 100.0 * static_cast<double> (humidityRaw);
-    std::vector<double> f, t, g;
-    std::vector<std::uint8_t> c;
-    movanta::dsp::AbsorptionBank bank {};
-    const int sections = movanta::dsp::fitAbsorptionBank (bank, closestMetres, 20.0, humidity, 1.0, rate,
-                                                          { f, t, g, c });
+    auto fit = movanta::reference::fitBank (closestMetres, 20.0, humidity, 1.0, rate);
+    const int sections = fit.sections;
     ASSERT_GT (sections, 0);
 
     double worstAfterFade = 0.0, differenceDuringFade = 0.0;
     for (size_t n = 0; n < 4096 + 1024; ++n)
     {
-        const float filtered = movanta::dsp::processCascade (bank.data(), sections, dry.left[n]);
+        const float filtered = movanta::reference::filterSample (fit.bank.data(), sections, dry.left[n]);
         const double error = std::abs (wet.left[n] - filtered);
         if (n >= 2048)
             worstAfterFade = std::max (worstAfterFade, error);
@@ -104,11 +105,10 @@ TEST (ProcessorAbsorption, AfterAResetTheFittedBankSettlesThenFadesIn)
     // Halfway through the fade the output is the average of the two banks.
     const size_t half = 1024 + 512;
     std::vector<float> replay (dry.left.begin(), dry.left.begin() + static_cast<long> (half) + 1);
-    movanta::dsp::AbsorptionBank fresh {};
-    movanta::dsp::fitAbsorptionBank (fresh, closestMetres, 20.0, humidity, 1.0, rate, { f, t, g, c });
+    auto fresh = movanta::reference::fitBank (closestMetres, 20.0, humidity, 1.0, rate);
     float filteredAtHalf = 0.0f;
     for (size_t n = 0; n <= half; ++n)
-        filteredAtHalf = movanta::dsp::processCascade (fresh.data(), sections, replay[n]);
+        filteredAtHalf = movanta::reference::filterSample (fresh.bank.data(), sections, replay[n]);
     EXPECT_NEAR (wet.left[half], 0.5f * dry.left[half] + 0.5f * filteredAtHalf, 1e-5);
 }
 
@@ -145,8 +145,10 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
 
         const auto emission = constantSpeedEmission (m.seconds, -u * 5.0, u, closest);
         const double shift = 330.0 / (330.0 + emission.radialVelocity);
-        const double airLossDb = movanta::dsp::smoothedAttenuationDb (8000.0 * shift, emission.distance, 20.0, 65.0)
-                                 - movanta::dsp::smoothedAttenuationDb (500.0 * shift, emission.distance, 20.0, 65.0);
+        const double airLossDb = movanta::reference::smoothedAttenuationDb (8000.0 * shift, emission.distance, 20.0,
+                                                                            65.0)
+                                 - movanta::reference::smoothedAttenuationDb (500.0 * shift, emission.distance, 20.0,
+                                                                              65.0);
         // The fit follows the air within about a decibel here.
         EXPECT_NEAR (highAgainstLowDb, -airLossDb, 1.0) << m.name << ": the air takes " << airLossDb << " dB";
         balanceDb.push_back (highAgainstLowDb);
@@ -155,4 +157,66 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
     // Far before and far after the pass, the high tone is clearly darker than up close.
     EXPECT_LT (balanceDb[0], balanceDb[1] - 5.0);
     EXPECT_LT (balanceDb[2], balanceDb[1] - 4.0);
+}
+
+TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
+{
+    // The guide: Air EQ, Temp and Humidity changes are heard within 6144 samples, without clicks.
+    // A 3 kHz tone from a still source 400 ft away, where the air takes several dB of it; each
+    // setting is changed in the worst place, one block after a refit. From 6144 samples on, the
+    // output is that of a processor that had the new setting from the start (the second method);
+    // on the way there, no sample-to-sample step is larger than the tone's own steps before and
+    // after the change, as it would be where the output switched between two levels at once.
+    struct Case
+    {
+        const char* id;
+        float before, after;
+    };
+    const Case cases[] = { { "airEq", 0.0f, 1.0f }, { "temperature", 0.625f, 0.0f }, { "humidity", 0.65f, 0.05f } };
+    constexpr int blockSize = 64;
+    constexpr int changeAt = 6 * 4096 + blockSize; // refits come every 4096 samples from the first
+    constexpr int heardBy = changeAt + 6144;
+    constexpr int samples = heardBy + 2048;
+    const auto tone = sine (3000.0, rate);
+
+    for (const auto& c : cases)
+    {
+        const auto pass = [&] (float first, float second) {
+            MovantaAudioProcessor processor;
+            processor.guiTimeMode = 1;
+            processor.guiMicType = 0;
+            setRaw (processor, "sourceSpeed", 0.0f);
+            setRaw (processor, "micDistance", 1.0f);
+            setRaw (processor, c.id, first);
+            processor.prepareToPlay (rate, blockSize);
+            return render (processor, samples, tone, blockSize, [&] (int start) {
+                if (start == changeAt)
+                    setRaw (processor, c.id, second);
+            });
+        };
+        const auto unchanged = pass (c.before, c.before);
+        const auto changed = pass (c.before, c.after);
+        const auto fromTheStart = pass (c.after, c.after);
+
+        // The change is one a listener hears.
+        const double levelChangeDb = 20.0
+                                     * std::log10 (rms (fromTheStart.left, heardBy, samples)
+                                                   / rms (unchanged.left, heardBy, samples));
+        EXPECT_GT (std::abs (levelChangeDb), 1.0) << c.id;
+
+        double worstAfter = 0.0;
+        for (size_t n = heardBy; n < samples; ++n)
+            worstAfter = std::max (worstAfter, static_cast<double> (std::abs (changed.left[n] - fromTheStart.left[n])));
+        EXPECT_LT (worstAfter, 1e-6) << c.id << ", level change " << levelChangeDb << " dB";
+
+        const auto largestStep = [&] (const std::vector<float>& out) {
+            float largest = 0.0f;
+            for (size_t n = changeAt; n < samples; ++n)
+                largest = std::max (largest, std::abs (out[n] - out[n - 1]));
+            return largest;
+        };
+        EXPECT_LE (largestStep (changed.left),
+                   1.01f * std::max (largestStep (unchanged.left), largestStep (fromTheStart.left)))
+            << c.id;
+    }
 }

@@ -1,7 +1,8 @@
 // Checks the block loop as a host meets it: bypass passes audio untouched and freezes the pass,
 // empty buffers change nothing, a mono input bus reads only its one channel, cancelling channels
 // never trigger, the readouts after a block, and the microphone arrangements on the real output
-// (the spaced pair's 4-sample base delay, the multichannel entries rendering as ORTF).
+// (the spaced pair's 4-sample base delay, the multichannel entries rendering as ORTF, a switch
+// that keeps the pass running, Omni the same at every rotation).
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,13 @@ std::function<float (int)> noise (unsigned seed)
     };
 }
 
-StereoSignal renderPass (int micType, int timeMode = 1, float speedRaw = 0.6f)
+StereoSignal renderPass (int micType, int timeMode = 1, float speedRaw = 0.6f, float rotationRaw = 0.5f)
 {
     MovantaAudioProcessor processor;
     processor.guiMicType = micType;
     processor.guiTimeMode = timeMode;
     setRaw (processor, "sourceSpeed", speedRaw);
+    setRaw (processor, "micRotation", rotationRaw);
     setRaw (processor, "timeToPeak", 0.025f);
     processor.prepareToPlay (rate, 512);
     return render (processor, static_cast<int> (2.0 * rate), noise (7));
@@ -227,5 +229,56 @@ TEST (ProcessorBlock, MultichannelAndUnknownMicrophonesRenderAsOrtf)
         const auto other = renderPass (type);
         EXPECT_EQ (other.left, ortf.left) << type;
         EXPECT_EQ (other.right, ortf.right) << type;
+    }
+}
+
+TEST (ProcessorBlock, SwitchingTheMicrophoneKeepsThePass)
+{
+    // The guide: switching the arrangement takes effect at once, without restarting the pass. From
+    // the block it is switched in, the pass sounds as one that had the new arrangement from the
+    // start, and its clock runs on. The spaced pair reads its capsules from a short ring of its
+    // own, up to twice its 27-sample base delay back, which fills once it is switched in.
+    struct Switch
+    {
+        int from, to;
+        int settling;
+    };
+    for (const auto& [from, to, settling] :
+         { Switch { 5, 0, 0 }, Switch { 0, 4, 0 }, Switch { 6, 1, 0 }, Switch { 3, 6, 2 * 27 } })
+    {
+        MovantaAudioProcessor switched, throughout;
+        switched.guiMicType = from;
+        throughout.guiMicType = to;
+        for (auto* p : { &switched, &throughout })
+        {
+            p->guiTimeMode = 1;
+            setRaw (*p, "sourceSpeed", 0.6f);
+            setRaw (*p, "timeToPeak", 0.025f);
+            p->prepareToPlay (rate, 512);
+        }
+        const int switchAt = 60 * 512; // 0.64 s, before the closest approach at 1 s
+        const auto a = render (switched, static_cast<int> (1.5 * rate), noise (7), 512,
+                               [&] (int start) { switched.guiMicType = start >= switchAt ? to : from; });
+        const auto b = render (throughout, static_cast<int> (1.5 * rate), noise (7));
+        EXPECT_NE (a.left[switchAt - 1], b.left[switchAt - 1]) << from << " to " << to; // they did differ
+        for (auto n = static_cast<size_t> (switchAt + settling); n < a.left.size(); ++n)
+        {
+            ASSERT_EQ (a.left[n], b.left[n]) << from << " to " << to << ", sample " << n;
+            ASSERT_EQ (a.right[n], b.right[n]) << from << " to " << to << ", sample " << n;
+        }
+        EXPECT_EQ (switched.motionTime, throughout.motionTime);
+    }
+}
+
+TEST (ProcessorBlock, OmniDoesNotChangeWithRotation)
+{
+    // The guide: Omni does not change with Mic Rotation. A pressure microphone hears every
+    // direction alike, so any rotation gives the same samples.
+    const auto ahead = renderPass (0);
+    for (const float rotationRaw : { 0.0f, 0.3f, 0.75f, 1.0f })
+    {
+        const auto turned = renderPass (0, 1, 0.6f, rotationRaw);
+        EXPECT_EQ (turned.left, ahead.left) << rotationRaw;
+        EXPECT_EQ (turned.right, ahead.right) << rotationRaw;
     }
 }

@@ -2,21 +2,16 @@
 // outside 0..1 and non-finite), random settings (also outside their ranges), a random block size,
 // random channel counts and random input, in every time mode with a random timeline. The output
 // must stay finite and bounded, and nothing may crash.
+#include "OutputBound.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <limits>
 #include <random>
 
 using namespace movanta::test;
-
-namespace
-{
-// Two summed full-scale channels (2), the cubic read's overshoot on noise (at most 1.25), +20 dB of
-// output gain (10), and headroom for the air-absorption cascade's transient overshoot (2).
-constexpr float outputBound = 2.0f * 1.25f * 10.0f * 2.0f;
-} // namespace
 
 TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBounded)
 {
@@ -40,7 +35,9 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
     };
 
     const double rates[] = { 22050.0, 44100.0, 48000.0, 96000.0 };
-    long blocks = 0;
+    // What was judged: blocks processed (not bypassed, at least one sample) and, of those, blocks
+    // whose output was not silent, so that the bound is shown to hold on sound, not on nothing.
+    long judgedBlocks = 0, soundingBlocks = 0;
     for (int round = 0; round < 8; ++round)
     {
         MovantaAudioProcessor processor;
@@ -50,7 +47,7 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
         processor.prepareToPlay (rate, 2048);
 
         juce::MidiBuffer midi;
-        for (int block = 0; block < 400; ++block, ++blocks)
+        for (int block = 0; block < 400; ++block)
         {
             // Writing the raw values directly is how a damaged state or a misbehaving host could
             // reach the engine; the framework's own setters would clamp.
@@ -79,13 +76,16 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
 
             const bool bypassed = processor.bypassParam->load() >= 0.5f;
             processor.processBlock (buffer, midi);
-            if (bypassed)
+            if (bypassed || n == 0)
                 continue;
 
+            ++judgedBlocks;
+            bool sounding = false;
             for (int ch = 0; ch < std::min (channels, 2); ++ch)
                 for (int i = 0; i < n; ++i)
                 {
                     const float s = buffer.getSample (ch, i);
+                    sounding = sounding || s != 0.0f;
                     ASSERT_TRUE (std::isfinite (s) && std::abs (s) <= outputBound)
                         << "round " << round << " block " << block << " channel " << ch << " sample " << i << ": " << s;
                 }
@@ -93,7 +93,12 @@ TEST (ProcessorFuzz, RandomParametersSettingsAndBlocksKeepTheOutputFiniteAndBoun
                  { &processor.readoutMotionTime, &processor.readoutSpeedMph, &processor.readoutGainChangeDb,
                    &processor.readoutPitchSemitones, &processor.readoutPositionFt })
                 ASSERT_TRUE (std::isfinite (readout->load())) << "round " << round << " block " << block;
+            soundingBlocks += sounding ? 1 : 0;
         }
     }
-    EXPECT_EQ (blocks, 3200);
+    std::cout << "[ measured ] " << judgedBlocks << " blocks judged, " << soundingBlocks << " of them sounding\n";
+    // Of the 3200 blocks about one in twenty is bypassed; many are silent while a Signal pass
+    // waits, a pass is in flight or the timeline is missing (3044 and 586 with this seed).
+    EXPECT_GE (judgedBlocks, 2800);
+    EXPECT_GE (soundingBlocks, 400);
 }

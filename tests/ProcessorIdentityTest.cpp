@@ -1,32 +1,17 @@
 // Checks what a host learns from a fresh processor before any audio: identity, MIDI and program
 // answers, tail, bypass parameter, the eleven parameters with names, empty labels and default
 // texts, the bus layouts it accepts (stereo, 5.1, 7.1 and Ambisonics to third order out), and the initial settings and readouts the editor starts from.
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct ExpectedParameter
+const movanta::test::ParameterEntry& expectedParameter (int index)
 {
-    const char* id;
-    const char* name;
-    const char* defaultText;
-};
-
-const ExpectedParameter expectedParameters[] = {
-    { "distanceAtt", "Distance Attenuation", "3.0 dB" },
-    { "airEq", "EQ Dry/Wet", "100.0 %" },
-    { "temperature", "Temperature", "68.0 \u00B0F" },
-    { "humidity", "Humidity", "65.0 %" },
-    { "micRotation", "Mic Rotation", "0.0 \u00B0" },
-    { "gain", "Gain", "-0.0 dB" },
-    { "sourceSpeed", "Source Speed", "50.0" },
-    { "acceleration", "Acceleration", "0.0" },
-    { "micDistance", "Mic Distance", "10.0 ft" },
-    { "timeToPeak", "Time To Peak", "0:05.00" },
-    { "bypass", "Bypass", "Off" },
-};
+    return index < 10 ? movanta::test::parameterTable[index] : movanta::test::bypassEntry;
+}
 } // namespace
 
 TEST (ProcessorIdentity, FixedAnswersOfAFreshInstance)
@@ -65,7 +50,7 @@ TEST (ProcessorIdentity, ElevenParametersInOrderWithNamesLabelsAndDefaultTexts)
 
     for (int i = 0; i < parameters.size(); ++i)
     {
-        const auto& expected = expectedParameters[i];
+        const auto& expected = expectedParameter (i);
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (parameter, nullptr);
         SCOPED_TRACE (expected.id);

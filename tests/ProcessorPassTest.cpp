@@ -1,7 +1,9 @@
 // Checks what a pass sounds like, measured on the processor's real output: a still source is the
 // input delayed by exactly its distance over the speed of sound; a moving source's pitch before and
 // after the closest approach matches the Doppler formula and its level follows the distance law;
-// a source past the speed of sound stays finite and its pitch readout holds at its ceiling.
+// a source past the speed of sound stays finite and its pitch readout holds at its ceiling; a
+// braking source comes to rest at the closest point and is then a still source there; and the Gain
+// knob's ends are +20 dB and -120 dB (not silence), as the guide states them.
 #include "ProcessorHarness.h"
 #include "dsp/Units.h"
 
@@ -106,4 +108,66 @@ TEST_F (PassFixture, SupersonicSourceStaysFiniteAndHoldsThePitchReadout)
     EXPECT_TRUE (finite);
     // Past 330 m/s (about 5.4 s into this pass) the approach reading is held at 12 log2(330).
     EXPECT_NEAR (highestPitch, 12.0 * std::log2 (330.0), 1e-3);
+}
+
+TEST_F (PassFixture, GainAtItsTopIsPlus20DbAndAtItsBottomMinus120DbNotSilence)
+{
+    // The guide's range: the Gain knob's top is +20 dB, its bottom "-inf", which is -120 dB and
+    // not silence. The same still-source pass at the default 0 dB is the reference: every audible
+    // sample must be 10 times louder at the top and a million times quieter at the bottom.
+    const auto passAtGain = [] (float gainRaw) {
+        MovantaAudioProcessor p;
+        p.guiTimeMode = 1;
+        p.guiMicType = 0;
+        setRaw (p, "airEq", 0.0f);
+        setRaw (p, "sourceSpeed", 0.0f);
+        setRaw (p, "gain", gainRaw);
+        p.prepareToPlay (rate, 512);
+        return render (p, 9600, sine (1000.0, rate)).left;
+    };
+    const auto unity = passAtGain (0.562341f); // the default
+    struct Case
+    {
+        const char* setting;
+        float raw;
+        double factor;
+    };
+    for (const auto& c : { Case { "+20 dB", 1.0f, 10.0 }, Case { "-inf (-120 dB)", 0.0f, 1e-6 } })
+    {
+        const auto out = passAtGain (c.raw);
+        int audible = 0;
+        for (size_t n = 0; n < unity.size(); ++n)
+            if (std::abs (unity[n]) > 1e-3f)
+            {
+                ++audible;
+                ASSERT_NEAR (out[n] / unity[n], c.factor, c.factor * 1e-5) << c.setting << ", sample " << n;
+            }
+        EXPECT_GT (audible, 8000) << c.setting;
+    }
+}
+
+TEST_F (PassFixture, ABrakingSourceComesToRestAtTheClosestPoint)
+{
+    // The guide: a source that would stop before the closest point starts nearer and comes to rest
+    // exactly there. 62.5 mph braking at 2 g stops after 1.4 s, well before the 4 s time to peak.
+    // At rest at the closest point it is a still source 10 ft away: the input delayed by that
+    // distance over the speed of sound, at its own pitch, with the position and pitch readouts 0.
+    setRaw (processor, "sourceSpeed", 0.5f);
+    setRaw (processor, "acceleration", 0.0f);
+    setRaw (processor, "timeToPeak", 0.1f);
+    setRaw (processor, "distanceAtt", 0.0f);
+    const auto out = render (processor, static_cast<int> (3.0 * rate), sine (1000.0, rate));
+
+    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    const double delaySamples = closest / c * rate;
+    double worst = 0.0;
+    for (auto n = static_cast<size_t> (2.0 * rate); n < out.left.size(); ++n)
+    {
+        const double expected = 0.5 * std::sin (2.0 * M_PI * 1000.0 * (static_cast<double> (n) - delaySamples) / rate);
+        worst = std::max (worst, std::abs (out.left[n] - expected));
+    }
+    EXPECT_LT (worst, 1e-3);
+    EXPECT_EQ (processor.readoutPositionFt.load(), 0.0f);
+    EXPECT_EQ (processor.readoutPitchSemitones.load(), 0.0f);
+    EXPECT_EQ (processor.readoutSpeedMph.load(), 0.0f);
 }

@@ -1,6 +1,8 @@
 // Checks when passes start, run and end in the three time modes: the Signal threshold and its
 // re-arm after a second of silence past the closest approach, the Loop wrap, the Timecode clock and
-// its silence without a timeline, and which control changes end a running pass.
+// its silence without a timeline, a Timecode bypass switched off elsewhere on the timeline (the pass
+// starts there, compared with a processor that starts playing there), and which control changes end
+// a running pass.
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +197,43 @@ TEST_F (TimeModeFixture, SpeedAccelerationAndTimeToPeakEndThePassMicDistanceDoes
         if (! c.restarts)
             EXPECT_EQ (fresh.closestDistance, closestBefore) << c.id; // takes effect at the next trigger
     }
+}
+
+TEST_F (TimeModeFixture, TimecodeBypassSwitchedOffElsewhereStartsThePassThere)
+{
+    // The guide: in Timecode mode, bypass switched off with the playhead somewhere else starts the
+    // pass anew there, as after a jump. A processor that starts playing at that position is the
+    // second method: from the first block after the bypass, both must give the same samples.
+    setRaw (processor, "timeToPeak", 0.05f); // closest after 2 s, so the pass moves audibly
+    prepare (2);
+    const auto tone = sine (700.0, rate);
+    const auto playFrom = [&] (double seconds, int firstSample, int samples) {
+        return render (
+            processor, samples, [&] (int n) { return tone (firstSample + n); }, 512,
+            [&] (int start) { playHead.seconds = seconds + start / rate; });
+    };
+    playFrom (0.0, 0, 24 * 512);
+    setRaw (processor, "bypass", 1.0f);
+    playFrom (24 * 512 / rate, 24 * 512, 100 * 512); // the playhead goes on, the pass stands still
+    setRaw (processor, "bypass", 0.0f);
+    const double elsewhere = 124 * 512 / rate; // where the playhead now is, not where the pass stood
+    const auto afterBypass = playFrom (elsewhere, 124 * 512, 40 * 512);
+
+    MovantaAudioProcessor reference;
+    TestPlayHead referenceHead;
+    setRaw (reference, "timeToPeak", 0.05f);
+    reference.guiTimeMode = 2;
+    reference.setPlayHead (&referenceHead);
+    reference.prepareToPlay (rate, 512);
+    const auto started = render (
+        reference, 40 * 512, [&] (int n) { return tone (124 * 512 + n); }, 512,
+        [&] (int start) { referenceHead.seconds = elsewhere + start / rate; });
+
+    ASSERT_GT (rms (started.left, 0, started.left.size()), 0.01); // the reference hears the pass
+    for (size_t n = 0; n < started.left.size(); ++n)
+    {
+        ASSERT_EQ (afterBypass.left[n], started.left[n]) << n;
+        ASSERT_EQ (afterBypass.right[n], started.right[n]) << n;
+    }
+    EXPECT_NEAR (processor.motionTime, elsewhere + (40 * 512 - 1) / rate, 1e-9);
 }

@@ -1,21 +1,27 @@
 // Checks movanta-render's batch mode and its ways out, through the built program: a batch with a
 // broken input renders the others, reports the broken one in one line and exits non-zero; an
 // output that is the input itself (by any name or link) is refused before it is overwritten, with
-// a message that tells a link from the file; Ctrl-C and SIGTERM in the middle of a render that
-// would take hours leave no temporary file, nor do a closed standard output and a file-size limit;
-// a plot of a render hundreds of thousands of blocks long is drawn; and a name too long for its
-// folder is refused before the render. A user would meet each of these as lost work or a disk
-// filling up.
+// a message that tells a link from the file; Ctrl-C, SIGTERM and a closed terminal (SIGHUP) in the
+// middle of a render that would take hours leave no temporary file, nor do a closed standard output
+// and a file-size limit; a plot of a render hundreds of thousands of blocks long is drawn; and a
+// name too long for its folder is refused before the render. A user would meet each of these as
+// lost work or a disk filling up. Each interruption comes on an event (the temporary file
+// appearing, the reader already gone), never after a set time.
 #include "RenderProgram.h"
+#include "SpawnedProgram.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <signal.h>
 #include <unistd.h>
 
 using namespace render_test;
+using movanta::test::SpawnedProgram;
+using movanta::test::waitForFileIn;
 
 namespace
 {
@@ -35,6 +41,14 @@ void writeNoise (const juce::File& file, int format, double seconds)
         sample = 0.2f * (random.nextFloat() - 0.5f);
     sf_writef_float (handle, noise.data(), static_cast<sf_count_t> (noise.size()));
     sf_close (handle);
+}
+
+// The hidden temporary file the renderer writes an output into until it is complete.
+std::function<bool (const juce::String&)> isTemporaryFileOf (const juce::String& output)
+{
+    return [output] (const juce::String& name) {
+        return name.startsWith ("." + output + ".movanta-") && name.endsWith (".part");
+    };
 }
 
 juce::StringArray linesOf (const juce::String& text)
@@ -133,39 +147,26 @@ TEST_F (RenderBatch, RefusesAnOutputThatIsTheInputItself)
 TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
 {
     // 80 000 s of output at 384 kHz in one-sample blocks, with a plot: hours of work, which the
-    // renderer must start without reserving memory for all of it, and drop cleanly when stopped.
+    // renderer must start without reserving memory for all of it, and drop cleanly when stopped:
+    // by Ctrl-C, by SIGTERM, and by its terminal closing (SIGHUP). The signal comes once the
+    // temporary file is there, so that the clean-up has something to remove.
     struct Interrupt
     {
-        const char* signal;
-        int exitCode;
+        const char* name;
+        int signal;
     };
-    for (const auto& interrupt : { Interrupt { "INT", 130 }, Interrupt { "TERM", 143 } })
+    for (const auto& interrupt :
+         { Interrupt { "INT", SIGINT }, Interrupt { "TERM", SIGTERM }, Interrupt { "HUP", SIGHUP } })
     {
-        const auto run = runProgram ({ "timeout",
-                                       "--preserve-status",
-                                       "-s",
-                                       interrupt.signal,
-                                       "2",
-                                       MOVANTA_RENDER_PROGRAM,
-                                       "--source",
-                                       "noise",
-                                       "--mode",
-                                       "loop",
-                                       "--passes",
-                                       "1000",
-                                       "--time-to-peak",
-                                       "40",
-                                       "--block-size",
-                                       "1",
-                                       "--sample-rate",
-                                       "384000",
-                                       "-o",
-                                       path ("long.wav"),
-                                       "--plot",
-                                       path ("long.png") },
-                                     juce::ChildProcess::wantStdErr);
-        EXPECT_EQ (run.exitCode, interrupt.exitCode) << interrupt.signal << ": " << run.captured;
-        EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.signal << ": " << filesInFolder().joinIntoString (", ");
+        SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
+                                 "--time-to-peak", "40", "--block-size", "1", "--sample-rate", "384000", "-o",
+                                 path ("long.wav"), "--plot", path ("long.png") });
+        ASSERT_TRUE (render.started());
+        const auto temporary = waitForFileIn (folder, isTemporaryFileOf ("long.wav"));
+        ASSERT_TRUE (temporary.isNotEmpty()) << interrupt.name << ": no temporary file appeared";
+        render.signal (interrupt.signal);
+        EXPECT_EQ (render.waitForExit(), 128 + interrupt.signal) << interrupt.name << ": " << render.errors();
+        EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.name << ": " << filesInFolder().joinIntoString (", ");
     }
 }
 
@@ -198,10 +199,15 @@ TEST_F (RenderBatch, AClosedStandardOutputEndsTheRunWithAMessageAndNoTemporaryFi
     };
     for (const auto& closed : cases)
     {
-        juce::StringArray command { "bash", "-c", "set -o pipefail; { sleep 0.3; exec \"$0\" \"$@\"; } | true",
-                                    MOVANTA_RENDER_PROGRAM };
+        // The reader's end of the pipe is closed before the renderer starts.
+        int pipeEnds[2];
+        ASSERT_EQ (pipe2 (pipeEnds, O_CLOEXEC), 0);
+        close (pipeEnds[0]);
+        juce::StringArray command { MOVANTA_RENDER_PROGRAM };
         command.addArray (closed.arguments);
-        const auto run = runProgram (command, juce::ChildProcess::wantStdErr);
+        SpawnedProgram render (command, pipeEnds[1]);
+        close (pipeEnds[1]);
+        const render_test::Run run { render.waitForExit(), render.errors() };
         const auto arguments = closed.arguments.joinIntoString (" ");
         EXPECT_EQ (run.exitCode, 1) << arguments << ": " << run.captured;
         EXPECT_EQ (linesOf (run.captured).joinIntoString ("\n"),
@@ -325,11 +331,12 @@ TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
     // SIGKILL cannot be caught: the killed run leaves its hidden temporary file. The next render
     // into the folder removes it, because the process that made it is gone, and leaves alone every
     // other file: one whose process still runs, one made elsewhere, and the user's own.
-    const auto killed = runProgram ({ "timeout", "--foreground", "--preserve-status", "-s", "KILL", "1",
-                                      MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
-                                      "--time-to-peak", "40", "--block-size", "1", "-o", path ("long.wav") },
-                                    juce::ChildProcess::wantStdErr);
-    EXPECT_EQ (killed.exitCode, 137) << killed.captured;
+    SpawnedProgram killed ({ MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
+                             "--time-to-peak", "40", "--block-size", "1", "-o", path ("long.wav") });
+    ASSERT_TRUE (killed.started());
+    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav")).isNotEmpty()) << "no temporary file appeared";
+    killed.signal (SIGKILL);
+    EXPECT_EQ (killed.waitForExit(), 137) << killed.errors(); // and the process is gone
     const auto leftovers = filesInFolder();
     ASSERT_EQ (leftovers.size(), 1) << leftovers.joinIntoString (", ");
     const auto leftover = leftovers[0];
@@ -339,11 +346,6 @@ TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
     const auto fields =
         leftover.fromFirstOccurrenceOf (".movanta-", false, false).upToLastOccurrenceOf (".part", false, false);
     const auto tag = fields.upToFirstOccurrenceOf ("-", false, false);
-
-    // A process killed with many threads takes a moment to be gone; until then its file stays.
-    const auto killedPid = fields.fromFirstOccurrenceOf ("-", false, false).upToFirstOccurrenceOf ("-", false, false);
-    for (int wait = 0; wait < 100 && kill (killedPid.getIntValue(), 0) == 0; ++wait)
-        juce::Thread::sleep (100);
     const auto running = ".take.wav.movanta-" + tag + "-" + juce::String (getpid()) + "-1.part";
     const auto elsewhere = ".take.wav.movanta-000000000001-" + fields.fromFirstOccurrenceOf ("-", false, false)
                            + ".part";

@@ -416,8 +416,9 @@ TEST_F (RenderFiles, AHeaderClaimingMoreAudioThanTheFileHoldsEndsWithTheRealAudi
 {
     // A FLAC's header says how many frames follow, up to 2^36 - 1 (397 hours at 48 kHz). A file of
     // half a second that claims that many renders the half second and its tail, as the honest file
-    // does, with the same samples; padded out to the claimed length it would fill the disk. Each
-    // render has a few seconds, against a tenth of a second that it needs.
+    // does, with the same samples; padded out to the claimed length it would fill the disk, so each
+    // render runs under a file-size limit of 10 MB (a hundred times what it writes), which makes
+    // such a render fail instead.
     const auto honest = folder.getChildFile ("honest.flac");
     ASSERT_TRUE (writeSine (honest, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 1000.0, 0.5));
     juce::MemoryBlock bytes;
@@ -439,8 +440,8 @@ TEST_F (RenderFiles, AHeaderClaimingMoreAudioThanTheFileHoldsEndsWithTheRealAudi
         for (const auto& input : { honest, claiming })
         {
             const auto output = path ((input.getFileNameWithoutExtension() + "-" + rate + ".wav").toRawUTF8());
-            const auto run = runProgram ({ "timeout", "10", MOVANTA_RENDER_PROGRAM, "--input", input.getFullPathName(),
-                                           "--sample-rate", rate, "-o", output },
+            const auto run = runProgram ({ "sh", "-c", "ulimit -f 20000; exec \"$0\" \"$@\"", MOVANTA_RENDER_PROGRAM,
+                                           "--input", input.getFullPathName(), "--sample-rate", rate, "-o", output },
                                          juce::ChildProcess::wantStdErr);
             EXPECT_EQ (run.exitCode, 0) << input.getFileName() << ": " << run.captured;
             outputs.add (output);

@@ -153,17 +153,14 @@ TEST_F (RenderSurround, ChannelsAgainstAnOmniRenderOfTheSamePass)
             SCOPED_TRACE (c.mic);
             const auto out = render (c.mic, "surround.wav");
             ASSERT_EQ (out.front().size(), omni.front().size());
-            const auto errors = c.speakers != nullptr
-                                    ? movanta::test::checkLoudspeakers (*c.speakers, 3, out, omni[0], angles)
-                                    : movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles);
-            EXPECT_GT (errors.audibleSamples, static_cast<int> (0.8 * seconds * 48000.0));
-            EXPECT_LT (errors.power, 1e-5);
-            EXPECT_LT (errors.directionDeg, 0.01);
-            EXPECT_LT (errors.harmonic, 1e-4);
-            EXPECT_EQ (errors.lfePeak, 0.0f);
-            EXPECT_EQ (errors.wDifference, 0.0f);
-            std::cout << "[ measured ] " << c.mic << ", " << geometry.name << ": power " << errors.power
-                      << ", direction " << errors.directionDeg << " deg, harmonics " << errors.harmonic << '\n';
+            const int minimumAudible = static_cast<int> (0.8 * seconds * 48000.0);
+            const auto name = std::string (c.mic) + ", " + geometry.name;
+            if (c.speakers != nullptr)
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkLoudspeakers (*c.speakers, 3, out, omni[0], angles), minimumAudible, name);
+            else
+                movanta::test::expectWithinBounds (
+                    movanta::test::checkAmbisonics (c.ambisonicOrder, out, omni[0], angles), minimumAudible, name);
         }
     }
 }

@@ -2,6 +2,8 @@
 // the meter and readout columns sit, the clock's centre, the seven readout rows, the meter bars and
 // the motion row (track, gain graph, pitch and EQ panels). Also the window's header and panel
 // rectangles. A wrong number here puts text on top of a graph or pushes a panel off the display.
+// The rectangles, depths and curves expected are the window's design at those widths, copied here
+// as the contract the drawing must keep, not worked out from the code.
 #include "EditorTestFixture.h"
 #include "ui/EditorLayout.h"
 #include "ui/HeaderGeometry.h"

@@ -1,7 +1,9 @@
 // Checks the level meter's scale (which of the 18 segments light for a given peak, including the
 // caps at +3.5 dB and -100 dB and a peak that is not a number) and the knob's scale ticks (how many
 // light at a given position, the tolerance at the pointer, the ring weight and the body radius).
-// These are what tell a user at a glance how loud the pass is and where a knob stands.
+// These are what tell a user at a glance how loud the pass is and where a knob stands. The figures
+// (18 segments, the -60 to +6 dB scale over the bar less 8 pixels, the caps, 23 ticks) are the
+// window's design, copied here as the contract the drawing must keep, not worked out from the code.
 #include "ui/KnobGeometry.h"
 #include "ui/MeterScale.h"
 

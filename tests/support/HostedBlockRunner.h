@@ -2,18 +2,18 @@
 
 // Drives a hosted plug-in as a demanding host does: random noise in every block and, when asked,
 // every parameter moved to a random (also out-of-range) value first. It keeps whether every output
-// sample was finite and the largest magnitude seen.
+// sample was finite, the largest magnitude seen and how many blocks it processed: a check of the
+// first two means something only once the count shows that blocks ran.
+#include "OutputBound.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 
 namespace movanta::test
 {
-// Two summed full-scale channels (2), the cubic read's overshoot on noise (at most 1.25), +20 dB of
-// output gain (10), and headroom for the air-absorption cascade's transient overshoot (2).
-constexpr float outputBound = 2.0f * 1.25f * 10.0f * 2.0f;
-
 struct BlockRunner
 {
     juce::AudioPluginInstance& plugin;
@@ -22,6 +22,7 @@ struct BlockRunner
     juce::MidiBuffer midi;
     bool allFinite = true;
     float largest = 0.0f;
+    std::atomic<long> blocks { 0 }; // read by other threads while an audio thread processes
 
     void process (int numSamples, bool automate)
     {
@@ -46,6 +47,7 @@ struct BlockRunner
                 allFinite = allFinite && std::isfinite (s);
                 largest = std::max (largest, std::abs (s));
             }
+        ++blocks;
     }
 };
 } // namespace movanta::test

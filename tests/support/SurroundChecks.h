@@ -8,8 +8,12 @@
 #include "EmissionGeometry.h"
 #include "SphericalHarmonics.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <string>
 #include <vector>
 
 namespace movanta::test
@@ -23,12 +27,20 @@ struct Loudspeaker
     double azimuthDegrees; // 0 ahead, positive to the right
 };
 
-struct SurroundErrors
+// What a loudspeaker layout measures, and what an Ambisonic one does: each check fills every field
+// of its own kind, so no bound is ever held by a field nobody measured.
+struct LoudspeakerErrors
 {
     double power = 0.0;        // largest |sum of squares / omni^2 - 1|
     double directionDeg = 0.0; // largest angle between the rendered and the true direction
-    double harmonic = 0.0;     // largest |channel - harmonic * W| / |W|
     float lfePeak = 0.0f;      // the LFE's largest magnitude
+    int audibleSamples = 0;
+};
+
+struct AmbisonicErrors
+{
+    double directionDeg = 0.0; // largest angle between the rendered and the true direction
+    double harmonic = 0.0;     // largest |channel - harmonic * W| / |W|
     float wDifference = 0.0f;  // largest |W - omni|
     int audibleSamples = 0;
 };
@@ -60,10 +72,10 @@ inline bool audible (float omni) { return std::abs (omni) > 1e-3f; }
 
 inline double angleBetween (double a, double b) { return std::abs (std::remainder (a - b, 2.0 * surroundPi)); }
 
-inline SurroundErrors checkLoudspeakers (const std::vector<Loudspeaker>& speakers, int lfe, const Channels& out,
-                                         const std::vector<float>& omni, const std::vector<double>& angles)
+inline LoudspeakerErrors checkLoudspeakers (const std::vector<Loudspeaker>& speakers, int lfe, const Channels& out,
+                                            const std::vector<float>& omni, const std::vector<double>& angles)
 {
-    SurroundErrors errors;
+    LoudspeakerErrors errors;
     const size_t samples = std::min (omni.size(), angles.size());
     for (size_t n = 0; n < samples; ++n)
     {
@@ -89,10 +101,10 @@ inline SurroundErrors checkLoudspeakers (const std::vector<Loudspeaker>& speaker
     return errors;
 }
 
-inline SurroundErrors checkAmbisonics (int order, const Channels& out, const std::vector<float>& omni,
-                                       const std::vector<double>& angles)
+inline AmbisonicErrors checkAmbisonics (int order, const Channels& out, const std::vector<float>& omni,
+                                        const std::vector<double>& angles)
 {
-    SurroundErrors errors;
+    AmbisonicErrors errors;
     const size_t samples = std::min (omni.size(), angles.size());
     for (size_t n = 0; n < samples; ++n)
     {
@@ -114,5 +126,27 @@ inline SurroundErrors checkAmbisonics (int order, const Channels& out, const std
             errors.directionDeg, angleBetween (std::atan2 (out[1][n] / w, out[3][n] / w), azimuth) / surroundDegrees);
     }
     return errors;
+}
+
+// The bounds each kind of layout is held to. Most of the pass must be heard, so that the
+// comparison cannot pass on silence.
+inline void expectWithinBounds (const LoudspeakerErrors& errors, int minimumAudibleSamples, const std::string& name)
+{
+    EXPECT_GT (errors.audibleSamples, minimumAudibleSamples);
+    EXPECT_LT (errors.power, 1e-5);
+    EXPECT_LT (errors.directionDeg, 0.01);
+    EXPECT_EQ (errors.lfePeak, 0.0f);
+    std::cout << "[ measured ] " << name << ": power " << errors.power << ", direction " << errors.directionDeg
+              << " deg\n";
+}
+
+inline void expectWithinBounds (const AmbisonicErrors& errors, int minimumAudibleSamples, const std::string& name)
+{
+    EXPECT_GT (errors.audibleSamples, minimumAudibleSamples);
+    EXPECT_LT (errors.directionDeg, 0.01);
+    EXPECT_LT (errors.harmonic, 1e-4);
+    EXPECT_EQ (errors.wDifference, 0.0f); // W is the omni output, bit for bit
+    std::cout << "[ measured ] " << name << ": direction " << errors.directionDeg << " deg, harmonics "
+              << errors.harmonic << '\n';
 }
 } // namespace movanta::test

@@ -1,0 +1,33 @@
+#pragma once
+
+// The plug-in's automatable parameters as hosts and saved sessions know them, in the order the
+// plug-in lists them: identifier, name, default raw value (as the LV2 description writes it) and
+// the text a host shows at the default. This layout is the contract with hosts and saved sessions
+// (an identifier or name changed, or the order, breaks their automation), so the tests that state
+// it hold this one copy of it rather than any value worked out from the code. The bypass, which
+// only the VST3 lists (as the eleventh), is apart.
+namespace movanta::test
+{
+struct ParameterEntry
+{
+    const char* id;
+    const char* name;
+    const char* defaultRaw;
+    const char* defaultText;
+};
+
+inline constexpr ParameterEntry parameterTable[] = {
+    { "distanceAtt", "Distance Attenuation", "0.408248", "3.0 dB" },
+    { "airEq", "EQ Dry/Wet", "1", "100.0 %" },
+    { "temperature", "Temperature", "0.625", "68.0 \u00B0F" },
+    { "humidity", "Humidity", "0.65", "65.0 %" },
+    { "micRotation", "Mic Rotation", "0.5", "0.0 \u00B0" },
+    { "gain", "Gain", "0.562341", "-0.0 dB" },
+    { "sourceSpeed", "Source Speed", "0.46415", "50.0" },
+    { "acceleration", "Acceleration", "0.5", "0.0" },
+    { "micDistance", "Mic Distance", "0.256809", "10.0 ft" },
+    { "timeToPeak", "Time To Peak", "0.125", "0:05.00" },
+};
+
+inline constexpr ParameterEntry bypassEntry { "bypass", "Bypass", "0", "Off" };
+} // namespace movanta::test
