@@ -190,14 +190,15 @@ std::string closestApproachesText (const std::vector<double>& times, double loop
     return result;
 }
 
-// Signal mode starts a pass whenever sound arrives after a pause, so each is told with its start.
+// Signal mode starts a pass whenever sound arrives after a pause, so each is told with its start and,
+// as for a single pass, the moment its source passes the closest point.
 std::string signalPassesText (const std::vector<PassLabel>& passes)
 {
     constexpr size_t listed = 4;
     std::string result = std::to_string (passes.size()) + " passes, starting at";
     for (size_t i = 0; i < std::min (passes.size(), listed); ++i)
         result += (i == 0 ? " " : ", ") + secondsText (passes[i].startSeconds) + " (closest approach at "
-                  + secondsText (passes[i].arrivalSeconds) + ")";
+                  + secondsText (passes[i].emissionSeconds) + ")";
     if (passes.size() > listed)
         result += " and " + std::to_string (passes.size() - listed) + " more";
     return result;
