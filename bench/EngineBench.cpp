@@ -1,9 +1,11 @@
 // Cost of the whole engine per sample, through processBlock exactly as a host drives it: the
 // default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder), the
 // spaced pair, the default pass without air absorption, and the default pass rendered to each
-// multichannel bus (the TOA one writes 16 channels). Reported as nanoseconds per sample and as a
-// multiple of real time at 48 kHz.
+// multichannel bus (the TOA one writes 16 channels); and the default pass with a pass recorder
+// attached, as the offline renderer attaches one for its labels and tracks, drained after every
+// block. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
 #include "PluginProcessor.h"
+#include "dsp/PassRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@ struct PassSetup
     int micType = 5;
     float airEq = 1.0f;
     juce::AudioChannelSet output = juce::AudioChannelSet::stereo();
+    bool recorded = false; // a recorder attached, with a track at 100 Hz
 };
 
 void runPass (benchmark::State& state, const PassSetup& setup)
@@ -39,6 +42,9 @@ void runPass (benchmark::State& state, const PassSetup& setup)
         state.SkipWithError ("the output layout was refused");
         return;
     }
+    movanta::dsp::PassRecorder recorder (blockSize, rate, 100.0);
+    if (setup.recorded)
+        processor.passRecorder = &recorder;
     processor.prepareToPlay (rate, blockSize);
 
     const int channels = setup.output.size();
@@ -53,6 +59,12 @@ void runPass (benchmark::State& state, const PassSetup& setup)
     {
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
+        if (setup.recorded)
+        {
+            recorder.finishBlock (blockSize);
+            benchmark::DoNotOptimize (recorder.trackPoints().data());
+            recorder.nextBlock();
+        }
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -77,6 +89,12 @@ void surround71Pass (benchmark::State& state)
 {
     runPass (state, { 0.46415f, 0.5f, 0.125f, 8, 1.0f, juce::AudioChannelSet::create7point1() });
 }
+void defaultPassRecorded (benchmark::State& state)
+{
+    PassSetup setup;
+    setup.recorded = true;
+    runPass (state, setup);
+}
 void thirdOrderAmbisonicPass (benchmark::State& state)
 {
     runPass (state, { 0.46415f, 0.5f, 0.125f, 11, 1.0f, juce::AudioChannelSet::ambisonic (3) });
@@ -91,5 +109,6 @@ BENCHMARK (defaultPassDry)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround51Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround71Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (thirdOrderAmbisonicPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultPassRecorded)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
