@@ -3,9 +3,13 @@
 // folder, as a settings table with labels, and with labels and tracks, on one job and on two; and
 // drawing and checking a 300-row table, rendering a single row of it. Each case runs once; the time
 // reported is wall-clock time per file, so the batch and the table compare directly, and the cost of
-// labels and tracks is the difference to the plain table.
+// labels and tracks is the difference to the plain table. The files go under TMPDIR: on a slow disk
+// the writes (half a gigabyte) dominate, so TMPDIR=/dev/shm times the renderer itself. The processor
+// time the renderer used per file (user and system, all its threads) is reported beside: on a
+// machine shared with other work it compares the cases where wall-clock time cannot.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdint>
@@ -60,31 +64,49 @@ const fs::path& inputFolder()
     return folder;
 }
 
-// Runs the renderer with these arguments into a fresh output folder; returns the wall-clock seconds.
-double timedRender (const std::string& arguments)
+struct Timing
+{
+    double wallSeconds = -1.0; // negative: the render failed
+    double processorSeconds = 0.0;
+};
+
+double childProcessorSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_CHILDREN, &usage);
+    const auto seconds = [] (const timeval& time) { return static_cast<double> (time.tv_sec) + 1e-6 * time.tv_usec; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+// Runs the renderer with these arguments into a fresh output folder.
+Timing timedRender (const std::string& arguments)
 {
     const auto output = inputFolder() / "outputs";
     fs::remove_all (output);
     fs::create_directories (output / "tracks");
     const auto command = std::string (MOVANTA_RENDER_PROGRAM) + " " + arguments + " --output-folder '" + output.string()
                          + "' > /dev/null";
+    const double processorBefore = childProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system (command.c_str());
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return status == 0 ? elapsed.count() : -1.0;
+    if (status != 0)
+        return {};
+    return { elapsed.count(), childProcessorSeconds() - processorBefore };
 }
 
 void runCase (benchmark::State& state, const std::string& arguments, int files)
 {
     for (auto _ : state)
     {
-        const double seconds = timedRender (arguments);
-        if (seconds < 0.0)
+        const auto timing = timedRender (arguments);
+        if (timing.wallSeconds < 0.0)
         {
             state.SkipWithError ("the render failed");
             return;
         }
-        state.SetIterationTime (seconds / files);
+        state.SetIterationTime (timing.wallSeconds / files);
+        state.counters["cpu_ms_per_file"] = 1000.0 * timing.processorSeconds / files;
     }
     state.counters["files"] = files;
 }

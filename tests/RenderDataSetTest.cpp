@@ -274,12 +274,13 @@ TEST_F (RenderDataSet, LabelledArrivalAndSpeedAreWhatThePitchOfASineShows)
     const auto track = readCsvRecords (trackFile);
     EXPECT_EQ (static_cast<juce::int64> (track.size()),
                (label.at ("length_samples").getLargeIntValue() + 15) / 16); // one row every 16 samples
-    const auto nearest = std::min_element (track.begin(), track.end(), [] (const CsvRecord& x, const CsvRecord& y) {
-        const auto distance = [] (const CsvRecord& row) {
-            return row.at ("pass").isEmpty() ? 1e9 : row.at ("distance_m").getDoubleValue();
-        };
-        return distance (x) < distance (y);
-    });
+    const auto nearest = std::min_element (
+        track.begin(), track.end(), [] (const CsvRecord& first, const CsvRecord& second) {
+            const auto distance = [] (const CsvRecord& row) {
+                return row.at ("pass").isEmpty() ? 1e9 : row.at ("distance_m").getDoubleValue();
+            };
+            return distance (first) < distance (second);
+        });
     EXPECT_NEAR (nearest->at ("time_s").getDoubleValue(), arrival, 0.001);
     EXPECT_NEAR (nearest->at ("distance_m").getDoubleValue(), label.at ("closest_distance_m").getDoubleValue(), 0.01);
     EXPECT_NEAR (nearest->at ("doppler_factor").getDoubleValue(), 1.0, 0.002);

@@ -304,18 +304,24 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
                + (labels ? "; labels " + labelsPath : std::string()));
     return failed > 0 ? 1 : 0;
 }
+void requireFolder (const std::string& path, const char* option)
+{
+    std::error_code error;
+    if (! path.empty() && ! fs::is_directory (path, error))
+        throw RenderError (std::string (option) + " '" + path + "' is not an existing folder");
+}
 } // namespace
 
 int renderBatch (const RenderSettings& settings, const BatchSettings& batch, const std::string& labelsPath)
 {
-    std::error_code error;
-    if (! fs::is_directory (batch.outputFolder, error))
-        throw RenderError ("--output-folder '" + batch.outputFolder + "' is not an existing folder");
+    requireFolder (batch.outputFolder, "--output-folder");
+    requireFolder (batch.trackFolder, "--track");
     return renderJobs (jobsFor (settings, batch), batch.jobs, labelsPath, "files");
 }
 
 int renderTable (const TableSettings& table, const std::string& labelsPath)
 {
+    requireFolder (table.trackFolder, "--track");
     // The whole table is written, whichever shard renders: every shard's copy is the same table.
     if (! table.tableOutPath.empty())
     {

@@ -58,7 +58,8 @@ std::vector<LabelField> outputFields (const RenderSettings& settings, const Rend
         text ("source", builtIn ? choiceName ("source", static_cast<int> (settings.source) - 1) : "file"),
         number ("frequency_hz", tonal ? settings.frequencyHz : nan),
         number ("level_dbfs", builtIn ? settings.levelDb : nan),
-        text ("seed", settings.source == SourceKind::noise ? std::to_string (settings.noiseSeed) : std::string()),
+        // Seeds stay below 2^53, so a double holds them exactly.
+        number ("seed", settings.source == SourceKind::noise ? static_cast<double> (settings.noiseSeed) : nan),
         text ("mode", choiceName ("mode", static_cast<int> (settings.timeMode))),
         text ("mic", choiceName ("mic", settings.micType)),
         number ("initial_speed_mps", motion.initialSpeed),

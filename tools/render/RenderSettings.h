@@ -97,6 +97,7 @@ struct TableSettings
     std::vector<TableRow> rows; // every row of the table, checked
     std::string tableCsv;       // the table as rendered, for --manifest-out
     std::string tableOutPath;   // empty: not written
+    std::string trackFolder;    // where each row's track goes, named after its output; empty: none
     int shardIndex = 1;         // renders rows shardIndex, shardIndex + shardCount, ...
     int shardCount = 1;
     int jobs = 1;

@@ -158,7 +158,7 @@ CommandLine tableFrom (const GivenOptions& given)
                                                  == 1
                                       ? ".flac"
                                       : ".wav";
-    const std::string trackFolder = has ("track") ? value ("track") : std::string();
+    table.trackFolder = has ("track") ? value ("track") : std::string();
 
     GivenOptions defaults;
     for (const auto& [name, values] : given)
@@ -202,9 +202,9 @@ CommandLine tableFrom (const GivenOptions& given)
             const auto output = rowOutput (options, row, folder, extension);
             options["output"] = { output };
             checked.settings = settingsFrom (options).settings;
-            if (! trackFolder.empty())
+            if (! table.trackFolder.empty())
                 checked.settings.trackPath =
-                    (std::filesystem::path (trackFolder) / std::filesystem::path (output).stem()).string() + ".csv";
+                    (std::filesystem::path (table.trackFolder) / std::filesystem::path (output).stem()).string() + ".csv";
             const auto normal = std::filesystem::path (output).lexically_normal().string();
             if (const auto [earlier, isNew] = rowOfOutput.emplace (normal, row.number); ! isNew)
                 throw Failure { "--output: '" + output + "' is already the output of row "
