@@ -27,15 +27,6 @@ std::string lowerCase (std::string text)
     return text;
 }
 
-std::string trimmed (const std::string& text)
-{
-    const auto first = text.find_first_not_of (" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of (" \t");
-    return text.substr (first, last - first + 1);
-}
-
 // A finite number at the start of the text; the rest (trimmed) goes to `rest`.
 std::optional<double> leadingNumber (const std::string& text, std::string& rest)
 {

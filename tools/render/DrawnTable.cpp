@@ -11,12 +11,6 @@ namespace movanta::render
 {
 namespace
 {
-std::string trimmedText (const std::string& text)
-{
-    const auto first = text.find_first_not_of (" \t");
-    return first == std::string::npos ? std::string() : text.substr (first, text.find_last_not_of (" \t") - first + 1);
-}
-
 struct RangeEnd
 {
     double value = 0.0;
@@ -25,12 +19,12 @@ struct RangeEnd
 
 bool readEnd (const std::string& text, RangeEnd& end)
 {
-    const auto trimmed = trimmedText (text);
+    const auto number = trimmed (text);
     char* stop = nullptr;
-    end.value = std::strtod (trimmed.c_str(), &stop);
-    if (stop == trimmed.c_str() || ! std::isfinite (end.value))
+    end.value = std::strtod (number.c_str(), &stop);
+    if (stop == number.c_str() || ! std::isfinite (end.value))
         return false;
-    end.unit = trimmedText (stop);
+    end.unit = trimmed (stop);
     return true;
 }
 
@@ -45,7 +39,7 @@ std::string drawnValue (const DrawnOption& option, std::mt19937_64& generator)
         size_t start = 0;
         for (auto bar = option.given.find ('|');; bar = option.given.find ('|', start))
         {
-            choices.push_back (trimmedText (option.given.substr (start, bar - start)));
+            choices.push_back (trimmed (option.given.substr (start, bar - start)));
             if (bar == std::string::npos)
                 break;
             start = bar + 1;
@@ -89,7 +83,8 @@ SettingsTable drawSettings (const std::vector<DrawnOption>& options, int count, 
         SettingsRow drawn { row, {} };
         for (const auto& option : options)
             drawn.values[option.name] = drawnValue (option, generator);
-        drawn.values["seed"] = std::to_string (generator() >> 11);
+        // Any seed --seed takes; the slight unevenness of the remainder does not matter for a seed.
+        drawn.values["seed"] = std::to_string (generator() % 1000000000u);
         table.rows.push_back (drawn);
     }
     return table;

@@ -6,6 +6,7 @@
 #include "dsp/MotionLaw.h"
 #include "dsp/ParameterScale.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -58,7 +59,7 @@ std::vector<LabelField> outputFields (const RenderSettings& settings, const Rend
         text ("source", builtIn ? choiceName ("source", static_cast<int> (settings.source) - 1) : "file"),
         number ("frequency_hz", tonal ? settings.frequencyHz : nan),
         number ("level_dbfs", builtIn ? settings.levelDb : nan),
-        // Seeds stay below 2^53, so a double holds them exactly.
+        // Seeds stay below 10^9, so a double holds them exactly.
         number ("seed", settings.source == SourceKind::noise ? static_cast<double> (settings.noiseSeed) : nan),
         text ("mode", choiceName ("mode", static_cast<int> (settings.timeMode))),
         text ("mic", choiceName ("mic", settings.micType)),
@@ -125,21 +126,27 @@ std::string jsonObject (const std::vector<LabelField>& fields)
 }
 } // namespace
 
-std::string exactNumber (double value)
+void appendExactNumber (std::string& text, double value)
 {
     if (std::isnan (value))
-        return "nan";
-    if (std::isinf (value))
-        return value > 0.0 ? "inf" : "-inf";
-    if (value == 0.0)
-        return "0"; // a negative zero too: a quantity, not a sign
-    char text[32];
-    for (int digits = 15; digits <= 17; ++digits)
+        text += "nan";
+    else if (std::isinf (value))
+        text += value > 0.0 ? "inf" : "-inf";
+    else if (value == 0.0)
+        text += '0'; // a negative zero too: a quantity, not a sign
+    else
     {
-        std::snprintf (text, sizeof text, "%.*g", digits, value);
-        if (std::strtod (text, nullptr) == value)
-            break;
+        // The shortest text that reads back as this double; fast enough for a track's every field.
+        char digits[32];
+        const auto written = std::to_chars (digits, digits + sizeof digits, value);
+        text.append (digits, written.ptr);
     }
+}
+
+std::string exactNumber (double value)
+{
+    std::string text;
+    appendExactNumber (text, value);
     return text;
 }
 

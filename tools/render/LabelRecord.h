@@ -44,8 +44,9 @@ struct RenderedOutput
 
 LabelRecord labelRecord (const RenderSettings& settings, const RenderedOutput& output);
 
-// The shortest text that reads back as exactly this double.
+// The shortest text that reads back as exactly this double ("nan", "inf" and "-inf" beyond them).
 std::string exactNumber (double value);
+void appendExactNumber (std::string& text, double value);
 
 std::string labelCsvHeader();
 std::string labelCsvLine (const LabelRecord& record);

@@ -373,10 +373,11 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
         // The output at time r carries what the source emitted at r minus the propagation delay.
         // Once that reaches the end of the input, or the pass has stopped, nothing more arrives.
         const double tailSamples = processor.propagationDelay * sampleRate + tailMarginSamples (processor, sampleRate);
-        const bool soundEnded = fixedLength > 0 ? rendered >= fixedLength
-                                                : rendered >= inputLength
-                                                      && (processor.motionActive == 0
-                                                          || static_cast<double> (rendered - inputLength) >= tailSamples);
+        const bool soundEnded = fixedLength > 0
+                                    ? rendered >= fixedLength
+                                    : rendered >= inputLength
+                                          && (processor.motionActive == 0
+                                              || static_cast<double> (rendered - inputLength) >= tailSamples);
         // --length goes on past that end in silence, or ends the render before it: then it is cut.
         endedByItself = endedByItself || soundEnded;
         if (endedByItself && exactLength == 0)

@@ -75,14 +75,14 @@ bool nextCsvRecord (const std::string& text, size_t& position, std::vector<std::
 SettingsTable csvTable (const std::string& text)
 {
     SettingsTable table;
-    size_t position = 0;
+    // A spreadsheet may start its CSV with a UTF-8 byte-order mark.
+    size_t position = text.rfind ("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     int line = 1;
     std::vector<std::string> fields;
     if (! nextCsvRecord (text, position, table.columns, line))
         throw Failure { "the file is empty; the first line names the columns" };
     for (auto& column : table.columns)
-        column = column.substr (
-            column.find_first_not_of (" \t") == std::string::npos ? column.size() : column.find_first_not_of (" \t"));
+        column = trimmed (column);
     int number = 0;
     while (true)
     {
@@ -252,6 +252,15 @@ SettingsTable readSettingsTable (const std::string& path)
     {
         throw RenderError ("--manifest '" + path + "': " + failure.reason);
     }
+}
+
+std::string trimmed (const std::string& text)
+{
+    const auto first = text.find_first_not_of (" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of (" \t");
+    return text.substr (first, last - first + 1);
 }
 
 std::string csvCell (const std::string& value)

@@ -24,6 +24,9 @@ struct SettingsTable
 // Throws RenderError with the line and the reason when the file cannot be read as a table.
 SettingsTable readSettingsTable (const std::string& path);
 
+// The text without the spaces and tabs around it.
+std::string trimmed (const std::string& text);
+
 // A CSV cell: quoted, its quotes doubled, when it holds a comma, a quote or a line break.
 std::string csvCell (const std::string& value);
 

@@ -204,7 +204,8 @@ CommandLine tableFrom (const GivenOptions& given)
             checked.settings = settingsFrom (options).settings;
             if (! table.trackFolder.empty())
                 checked.settings.trackPath =
-                    (std::filesystem::path (table.trackFolder) / std::filesystem::path (output).stem()).string() + ".csv";
+                    (std::filesystem::path (table.trackFolder) / std::filesystem::path (output).stem()).string()
+                    + ".csv";
             const auto normal = std::filesystem::path (output).lexically_normal().string();
             if (const auto [earlier, isNew] = rowOfOutput.emplace (normal, row.number); ! isNew)
                 throw Failure { "--output: '" + output + "' is already the output of row "

@@ -18,24 +18,35 @@ TrackFile::TrackFile (const std::string& path, const std::string& shownName, dou
 
 void TrackFile::write (const std::vector<dsp::TrackPoint>& points, const std::vector<dsp::PassStart>& passStarts)
 {
+    // One block's rows, formatted into one piece of text and written at once.
+    text.clear();
+    const auto field = [this] (double value) {
+        text += ',';
+        appendExactNumber (text, value);
+    };
     for (const auto& point : points)
     {
         while (passesBefore < passStarts.size() && passStarts[passesBefore].sample <= point.sample)
             ++passesBefore;
-        stream << exactNumber (static_cast<double> (point.sample) / sampleRate) << ',' << point.sample;
+        appendExactNumber (text, static_cast<double> (point.sample) / sampleRate);
+        text += ',' + std::to_string (point.sample);
         if (! point.passRunning || passesBefore == 0)
         {
-            stream << ",,,,,,,,\n";
+            text += ",,,,,,,,\n";
             continue;
         }
         const auto& pass = passStarts[passesBefore - 1];
-        stream << ',' << passesBefore << ','
-               << exactNumber (dsp::outputSecondsAt (pass, point.emissionSeconds, sampleRate)) << ','
-               << exactNumber (point.positionMetres) << ',' << exactNumber (point.distanceMetres) << ','
-               << exactNumber (dsp::wrappedAngle (point.azimuthRadians) * 180.0 / dsp::pi) << ','
-               << exactNumber (point.radialMetresPerSecond) << ',' << exactNumber (point.dopplerFactor) << ','
-               << exactNumber (point.distanceGainDb) << '\n';
+        text += ',' + std::to_string (passesBefore);
+        field (dsp::outputSecondsAt (pass, point.emissionSeconds, sampleRate));
+        field (point.positionMetres);
+        field (point.distanceMetres);
+        field (dsp::wrappedAngle (point.azimuthRadians) * 180.0 / dsp::pi);
+        field (point.radialMetresPerSecond);
+        field (point.dopplerFactor);
+        field (point.distanceGainDb);
+        text += '\n';
     }
+    stream.write (text.data(), static_cast<std::streamsize> (text.size()));
 }
 
 void TrackFile::close()

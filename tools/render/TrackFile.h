@@ -32,5 +32,6 @@ private:
     std::string shown;
     double sampleRate;
     size_t passesBefore = 0; // passes that started at or before the last point written
+    std::string text;        // one block's rows
 };
 } // namespace movanta::render
