@@ -262,7 +262,7 @@ TEST_F (RenderDataSet, LabelledArrivalAndSpeedAreWhatThePitchOfASineShows)
         stationary -= (cubic[1] + 2.0 * cubic[2] * stationary + 3.0 * cubic[3] * stationary * stationary)
                       / (2.0 * cubic[2] + 6.0 * cubic[3] * stationary);
     const double measuredArrival = crossings[smallest] + stationary;
-    EXPECT_NEAR (measuredArrival, arrival, 2.0 / 16000.0);
+    EXPECT_NEAR (measuredArrival, arrival, 0.5 / 16000.0); // it agrees to a twentieth of a sample
 
     // Far from the closest point the pitch is f / (1 -+ v / c): the two give v.
     const double approaching = measuredFrequency (audio, 0, arrival - 0.85, arrival - 0.6);
