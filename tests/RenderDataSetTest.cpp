@@ -4,9 +4,10 @@
 // pass heard in the audio (the instantaneous frequency of a sine crosses the source frequency at the
 // labelled arrival of the closest approach, and the approaching and receding pitches give the
 // labelled speed), and the track agrees with the labels; a Signal-mode file with a gap has two
-// passes; --length is exact; a seed chooses the noise; and the shards of a table, run with GNU
-// parallel as the README shows, add up to the single run bit for bit. A wrong label in a training
-// set is silent: nothing but a check against the sound finds it.
+// passes, and every Loop pass is labelled one period after the one before; --length is exact; a
+// seed chooses the noise; and the shards of a table, run with GNU parallel as the README shows, add
+// up to the single run bit for bit. A wrong label in a training set is silent: nothing but a check
+// against the sound finds it.
 #include "RenderProgram.h"
 
 #include <gtest/gtest.h>
@@ -402,4 +403,32 @@ TEST_F (RenderDataSet, ShardsRunWithGnuParallelAddUpToTheSingleRun)
     singleLines.sort (false);
     EXPECT_EQ (shardLines.joinIntoString ("\n").replace (sharded.getFullPathName(), "FOLDER"),
                singleLines.joinIntoString ("\n").replace (single.getFullPathName(), "FOLDER"));
+}
+
+TEST_F (RenderDataSet, EveryLoopPassIsLabelledOnePeriodAfterTheOneBefore)
+{
+    const auto run = runRender ({ "--source", "noise", "--mode", "loop", "--passes", "3", "--time-to-peak", "0.2",
+                                  "--sample-rate", "16000", "--output", path ("loop.wav"), "--labels",
+                                  path ("loop.csv") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto label = readCsvRecords (folder.getChildFile ("loop.csv")).at (0);
+    // The pass clock reads one sample period at the first sample, so the last sample of three
+    // periods is already the first of a fourth pass: labelled, and not heard.
+    EXPECT_EQ (label.at ("pass_count"), "4");
+    const auto emissions = juce::StringArray::fromTokens (label.at ("emission_s"), ";", "");
+    const auto arrivals = juce::StringArray::fromTokens (label.at ("arrival_s"), ";", "");
+    ASSERT_EQ (emissions.size(), 4);
+    ASSERT_EQ (arrivals.size(), 4);
+    // Two times to peak, as the engine maps the control (0.2 s in single precision).
+    const double period = 2.0 * label.at ("time_to_peak_s").getDoubleValue();
+    EXPECT_NEAR (period, 0.4, 1e-6);
+    for (int pass = 1; pass < 4; ++pass)
+    {
+        EXPECT_NEAR (emissions[pass].getDoubleValue() - emissions[pass - 1].getDoubleValue(), period, 1e-9);
+        EXPECT_NEAR (arrivals[pass].getDoubleValue() - arrivals[pass - 1].getDoubleValue(), period, 1e-9);
+    }
+    EXPECT_EQ (label.at ("heard"), "true;true;true;false");
+    EXPECT_EQ (juce::StringArray::fromTokens (label.at ("start_sample"), ";", "")[3],
+               juce::String (label.at ("length_samples").getLargeIntValue() - 1));
 }
