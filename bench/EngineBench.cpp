@@ -1,12 +1,13 @@
 // Cost of the whole engine per sample, through processBlock exactly as a host drives it: the
 // default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder), the
 // spaced pair, the default pass without air absorption, and the default pass rendered to each
-// multichannel bus (the TOA one writes 16 channels). Reported as nanoseconds per sample and as a
-// multiple of real time at 48 kHz. `arithmeticFloor` is the default pass's arithmetic alone, as a
-// bare loop with no processor around it (clock, delay solve, ring write and cubic read, the
-// absorption cascade refitted every 4096 samples with a second bank beside it half of the time, the
-// distance gain and the ORTF weights): what the engine would cost if it did nothing else, the
-// yardstick for the engine's own overhead.
+// multichannel bus (the TOA one writes 16 channels); and the default pass with a pass recorder
+// attached, as the offline renderer attaches one for its labels and tracks, drained after every
+// block. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
+// `arithmeticFloor` is the default pass's arithmetic alone, as a bare loop with no processor around
+// it (clock, delay solve, ring write and cubic read, the absorption cascade refitted every 4096
+// samples with a second bank beside it half of the time, the distance gain and the ORTF weights):
+// what the engine would cost if it did nothing else, the yardstick for the engine's own overhead.
 #include "PluginProcessor.h"
 #include "dsp/AbsorptionFit.h"
 #include "dsp/BiquadCascade.h"
@@ -14,6 +15,7 @@
 #include "dsp/Gains.h"
 #include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
+#include "dsp/PassRecorder.h"
 #include "dsp/PropagationDelay.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,7 @@ struct PassSetup
     int micType = 5;
     float airEq = 1.0f;
     juce::AudioChannelSet output = juce::AudioChannelSet::stereo();
+    bool recorded = false; // a recorder attached, with a track at 100 Hz
 };
 
 void runPass (benchmark::State& state, const PassSetup& setup)
@@ -50,6 +53,9 @@ void runPass (benchmark::State& state, const PassSetup& setup)
         state.SkipWithError ("the output layout was refused");
         return;
     }
+    movanta::dsp::PassRecorder recorder (blockSize, rate, 100.0);
+    if (setup.recorded)
+        processor.passRecorder = &recorder;
     processor.prepareToPlay (rate, blockSize);
 
     const int channels = setup.output.size();
@@ -64,6 +70,12 @@ void runPass (benchmark::State& state, const PassSetup& setup)
     {
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
+        if (setup.recorded)
+        {
+            recorder.finishBlock (blockSize);
+            benchmark::DoNotOptimize (recorder.trackPoints().data());
+            recorder.nextBlock();
+        }
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -87,6 +99,12 @@ void surround51Pass (benchmark::State& state)
 void surround71Pass (benchmark::State& state)
 {
     runPass (state, { 0.46415f, 0.5f, 0.125f, 8, 1.0f, juce::AudioChannelSet::create7point1() });
+}
+void defaultPassRecorded (benchmark::State& state)
+{
+    PassSetup setup;
+    setup.recorded = true;
+    runPass (state, setup);
 }
 void thirdOrderAmbisonicPass (benchmark::State& state)
 {
@@ -173,5 +191,6 @@ BENCHMARK (surround51Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround71Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (thirdOrderAmbisonicPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (arithmeticFloor)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultPassRecorded)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -55,8 +55,13 @@ function(movanta_literal output text)
 endfunction()
 
 # folder_variable names the cache entry of a folder given when configuring; empty, the bundle goes
-# to ~/<home_subfolder> of the user who installs.
+# to ~/<home_subfolder> of the user who installs. A program (the renderer) is placed by the same
+# rule, so that it lands beside the bundles: `type` is DIRECTORY for a bundle, PROGRAM for a program.
 function(movanta_install_bundle bundle folder_variable home_subfolder prefix_subfolder)
+    movanta_install_beside_bundles("${bundle}" ${folder_variable} ${home_subfolder} ${prefix_subfolder} DIRECTORY)
+endfunction()
+
+function(movanta_install_beside_bundles bundle folder_variable home_subfolder prefix_subfolder type)
     movanta_literal(bundle_literal "${bundle}")
     movanta_literal(user_folder_literal "${${folder_variable}}")
     movanta_literal(unset_prefix_literal "${MOVANTA_UNSET_INSTALL_PREFIX}")
@@ -77,6 +82,6 @@ function(movanta_install_bundle bundle folder_variable home_subfolder prefix_sub
         else()
             set(movanta_bundle_folder \"\$ENV{HOME}/${home_subfolder}\")
         endif()
-        file(INSTALL DESTINATION \"\${movanta_bundle_folder}\" TYPE DIRECTORY FILES \"\${movanta_bundle}\" USE_SOURCE_PERMISSIONS)
+        file(INSTALL DESTINATION \"\${movanta_bundle_folder}\" TYPE ${type} FILES \"\${movanta_bundle}\" USE_SOURCE_PERMISSIONS)
     ")
 endfunction()

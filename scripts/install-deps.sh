@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
-    libsndfile1-dev libsoxr-dev sox
+    libsndfile1-dev libsoxr-dev sox parallel help2man
     lilv-utils serdi jalv jackd2
 )
 

@@ -10,6 +10,7 @@
 #include "dsp/Gains.h"
 #include "dsp/Microphone.h"
 #include "dsp/ParameterScale.h"
+#include "dsp/PassRecorder.h"
 #include "dsp/PropagationDelay.h"
 #include "dsp/RawValue.h"
 #include "dsp/SignalRearm.h"
@@ -323,6 +324,7 @@ void MovantaAudioProcessor::triggerMotion()
     sourcePosition = startPosition;
     silenceTime = 0.0;
     motionActive = 1;
+    passStartPending = true;
 
     // Seeds the delay solver with the straight-line travel time from the start point.
     propagationDelay = startFlightSeconds();
@@ -486,6 +488,7 @@ void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& bl
         {
             t -= period * std::floor (t / period);
             applyMicDistance();
+            passStartPending = true;
         }
     }
 
@@ -493,6 +496,23 @@ void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& bl
     motionTime = t;
     currentSpeed = movanta::dsp::speedAt (motion, t);
     sourcePosition = movanta::dsp::positionAt (motion, t);
+}
+
+void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::dsp::Emission& emission,
+                                               const BlockValues& block)
+{
+    using namespace movanta::dsp;
+    const auto motion = motionConstants();
+    if (passStartPending)
+    {
+        passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped);
+        passStartPending = false;
+    }
+    if (passRecorder->trackPointDue (sampleIndex))
+        passRecorder->addTrackPoint (
+            sampleIndex, motion, motionTime, emission,
+            sourceAngle (emission.positionMetres, closestDistance, block.rotationRadians, block.directionFlipped),
+            distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres));
 }
 
 float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDistance, const BlockValues& block)
@@ -728,6 +748,8 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
         const double gain = block.outputGain
                             * distanceGain (distanceAttenuationDb (block.attenuationSlopeDb, heard.distanceMetres));
+        if (passRecorder != nullptr)
+            publishToRecorder (i, heard, block);
 
         float loudest = 0.0f;
         if (stereoPair)

@@ -16,6 +16,11 @@
 #include <optional>
 #include <vector>
 
+namespace movanta::dsp
+{
+class PassRecorder;
+}
+
 // The processor the host talks to: parameters, the five persisted editor settings, the engine's
 // running state and the readouts it publishes. Members are public because the editor, the tests
 // and the offline renderer reach them directly by name; the engine's thread rules are noted below.
@@ -103,6 +108,12 @@ public:
     double lastHostTime = -1.0;
     movanta::dsp::TimelineMotion lastTimelineMotion;
     std::atomic<float> hostTimeSeconds { 0.0f };
+    // An offline host that labels what it renders attaches a recorder, sized for its blocks, before
+    // it processes; the engine then publishes every pass start and its per-sample solve into it. A
+    // plug-in host never attaches one. Set when a pass starts; the first sample it renders tells
+    // the recorder.
+    movanta::dsp::PassRecorder* passRecorder = nullptr;
+    bool passStartPending = false;
 
     // Propagation delay line and the spaced pair's capsule ring. Only the newest
     // `delaySamplesWritten` slots of the delay line belong to the current pass (the count stops at
@@ -205,6 +216,7 @@ private:
     // The sample heard while a pass faster than sound changes branch; `heard` becomes where it seems
     // to come from.
     float fadeInNextBranch (float ending, int newestIndex, movanta::dsp::Emission& heard) const;
+    void publishToRecorder (int sampleIndex, const movanta::dsp::Emission& emission, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
     void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,
                            float& right);

@@ -452,7 +452,7 @@ TEST_F (RenderProgram, TheSummaryDescribesThePassesThatWereWritten)
     EXPECT_GT (written.samples.getMagnitude (0, written.samples.getNumSamples()), 0.0f);
 
     // Two bursts far apart start two Signal passes, each closest 1 s after its burst began: the
-    // summary lists both, not a loop period the passes never followed.
+    // summary lists both, each with its start, not a loop period the passes never followed.
     const auto bursts = folder.getChildFile ("bursts.wav");
     {
         SF_INFO info {};
@@ -471,6 +471,7 @@ TEST_F (RenderProgram, TheSummaryDescribesThePassesThatWereWritten)
     const auto twoPasses = runRender (
         { "--input", bursts.getFullPathName(), "--time-to-peak", "1", "-o", path ("bursts-pass.wav") }, false);
     ASSERT_EQ (twoPasses.exitCode, 0) << twoPasses.captured;
-    EXPECT_TRUE (twoPasses.captured.contains ("pass clock starts at 0.00 s, closest approaches at 1.00 s, 5.00 s;"))
+    EXPECT_TRUE (twoPasses.captured.contains (
+        "2 passes, starting at 0.00 s (closest approach at 1.00 s), 4.00 s (closest approach at 5.00 s);"))
         << twoPasses.captured;
 }

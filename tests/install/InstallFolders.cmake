@@ -1,8 +1,9 @@
-# Checks where 'cmake --install' puts the two bundles, as users run it: without a prefix into the
-# folders of the user who installs (HOME when installing, not when configuring); with a prefix,
-# whatever its value (/usr/local, CMake's own default, included), into <prefix>/lib/vst3 and
-# <prefix>/lib/lv2; folders given when configuring are kept. Run with cmake -P, given
-# MOVANTA_SOURCE_DIR, MOVANTA_BUILD_DIR (a built Movanta) and WORK_DIR.
+# Checks where 'cmake --install' puts the two bundles and the renderer, as users run it: without a
+# prefix into the folders of the user who installs (HOME when installing, not when configuring);
+# with a prefix, whatever its value (/usr/local, CMake's own default, included), into
+# <prefix>/lib/vst3, <prefix>/lib/lv2 and <prefix>/bin; folders given when configuring are kept.
+# Run with cmake -P, given MOVANTA_SOURCE_DIR, MOVANTA_BUILD_DIR (a built Movanta), WORK_DIR and
+# WITH_RENDERER (whether that build has the tools).
 #
 # DESTDIR keeps the system-wide cases inside WORK_DIR: every install lands under one sandbox, and
 # exactly where it should.
@@ -53,7 +54,7 @@ function(expect_install description build_dir)
     # List commands would take square brackets in a name for grouping: they are compared as ( and ).
     string(REPLACE "[" "(" installed "${installed}")
     string(REPLACE "]" ")" installed "${installed}")
-    list(FILTER installed INCLUDE REGEX "Movanta\\.(vst3|lv2)$")
+    list(FILTER installed INCLUDE REGEX "(Movanta\\.(vst3|lv2)|bin/movanta-render)$")
     set(expected ${arg_INSTALLED})
     list(SORT installed)
     list(SORT expected)
@@ -64,16 +65,27 @@ function(expect_install description build_dir)
     endif()
 endfunction()
 
-# The real build, configured with CMake's default prefix.
+# The real build, configured with CMake's default prefix; with the tools, the renderer goes beside
+# the bundles, in the user's ~/.local/bin or under <prefix>/bin.
+set(home_renderer "")
+set(other_renderer "")
+set(usr_local_renderer "")
+set(opt_renderer "")
+if(WITH_RENDERER)
+    set(home_renderer home/.local/bin/movanta-render)
+    set(other_renderer other/.local/bin/movanta-render)
+    set(usr_local_renderer dest/usr/local/bin/movanta-render)
+    set(opt_renderer opt/bin/movanta-render)
+endif()
 expect_install("no prefix" "${MOVANTA_BUILD_DIR}" HOME home
-               INSTALLED home/.vst3/Movanta.vst3 home/.lv2/Movanta.lv2)
+               INSTALLED home/.vst3/Movanta.vst3 home/.lv2/Movanta.lv2 ${home_renderer})
 expect_install("no prefix, another HOME than the configuring user's" "${MOVANTA_BUILD_DIR}" HOME other
-               INSTALLED other/.vst3/Movanta.vst3 other/.lv2/Movanta.lv2)
+               INSTALLED other/.vst3/Movanta.vst3 other/.lv2/Movanta.lv2 ${other_renderer})
 expect_install("--prefix /usr/local, the default's own value" "${MOVANTA_BUILD_DIR}"
                HOME home PREFIX /usr/local DESTDIR dest
-               INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2)
+               INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2 ${usr_local_renderer})
 expect_install("--prefix elsewhere" "${MOVANTA_BUILD_DIR}" HOME home PREFIX SANDBOX/opt
-               INSTALLED opt/lib/vst3/Movanta.vst3 opt/lib/lv2/Movanta.lv2)
+               INSTALLED opt/lib/vst3/Movanta.vst3 opt/lib/lv2/Movanta.lv2 ${opt_renderer})
 expect_install("no prefix and no HOME" "${MOVANTA_BUILD_DIR}" HOME UNSET FAILS_WITH "HOME is not set")
 expect_install("no prefix and a relative HOME" "${MOVANTA_BUILD_DIR}" RELATIVE_HOME rel/h
                FAILS_WITH "HOME \\('rel/h'\\) is not an absolute path")

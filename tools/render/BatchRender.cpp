@@ -1,5 +1,6 @@
 #include "BatchRender.h"
 
+#include "LabelsFile.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
 #include "RenderError.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -40,15 +42,22 @@ bool hasAudioExtension (const fs::path& path)
 
 struct Job
 {
-    std::string inputPath;
-    std::string outputPath;
-    std::string error; // set when the job cannot even start
+    int row = 0;      // the job's place in the batch or table, from 1
+    std::string name; // how its messages name it: its input, or its row
+    RenderSettings settings;
+    std::string error; // why the job cannot even start, naming the job; empty when it can
 };
+
+std::string inputOf (const Job& job)
+{
+    return job.settings.source == SourceKind::file ? job.settings.inputPath : std::string();
+}
 
 // A folder stands for its audio files, in name order; hidden files (a render's own temporary
 // files among them) are left out.
-std::vector<Job> jobsFor (const BatchSettings& batch, FileFormat format)
+std::vector<Job> jobsFor (const RenderSettings& settings, const BatchSettings& batch)
 {
+    const auto format = settings.format;
     std::vector<std::string> inputs;
     for (const auto& path : batch.inputPaths)
     {
@@ -73,15 +82,18 @@ std::vector<Job> jobsFor (const BatchSettings& batch, FileFormat format)
     std::map<std::string, std::string> inputOfOutput;
     for (const auto& input : inputs)
     {
-        Job job { input,
-                  (fs::path (batch.outputFolder) / fs::path (input).stem()).string()
-                      + (format == FileFormat::flac ? ".flac" : ".wav"),
-                  {} };
+        Job job { static_cast<int> (jobs.size()) + 1, input, settings, {} };
+        job.settings.inputPath = input;
+        job.settings.outputPath = (fs::path (batch.outputFolder) / fs::path (input).stem()).string()
+                                  + (format == FileFormat::flac ? ".flac" : ".wav");
+        if (! batch.trackFolder.empty())
+            job.settings.trackPath = (fs::path (batch.trackFolder) / fs::path (input).stem()).string() + ".csv";
         std::error_code error;
         if (fs::is_directory (input, error))
-            job.error = "folder '" + input + "' holds no audio files";
-        else if (const auto [earlier, isNew] = inputOfOutput.emplace (job.outputPath, input); ! isNew)
-            job.error = "its output '" + job.outputPath + "' is already the output of '" + earlier->second + "'";
+            job.error = input + ": folder '" + input + "' holds no audio files";
+        else if (const auto [earlier, isNew] = inputOfOutput.emplace (job.settings.outputPath, input); ! isNew)
+            job.error = input + ": its output '" + job.settings.outputPath + "' is already the output of '"
+                        + earlier->second + "'";
         jobs.push_back (job);
     }
     return jobs;
@@ -96,11 +108,14 @@ void refuseOutputsOverInputs (const std::vector<Job>& jobs)
     std::map<std::pair<dev_t, ino_t>, std::string> inputByFile;
     for (const auto& job : jobs)
     {
-        inputByEntry.emplace (folderEntry (job.inputPath), job.inputPath);
+        const auto inputPath = inputOf (job);
+        if (inputPath.empty())
+            continue;
+        inputByEntry.emplace (folderEntry (inputPath), inputPath);
         struct stat file
         {};
-        if (stat (job.inputPath.c_str(), &file) == 0)
-            inputByFile.emplace (std::pair { file.st_dev, file.st_ino }, job.inputPath);
+        if (stat (inputPath.c_str(), &file) == 0)
+            inputByFile.emplace (std::pair { file.st_dev, file.st_ino }, inputPath);
     }
 
     for (const auto& job : jobs)
@@ -113,9 +128,10 @@ void refuseOutputsOverInputs (const std::vector<Job>& jobs)
         bool isLink = false;
         struct stat file
         {};
-        if (const auto entry = inputByEntry.find (folderEntry (job.outputPath)); entry != inputByEntry.end())
+        const auto& outputPath = job.settings.outputPath;
+        if (const auto entry = inputByEntry.find (folderEntry (outputPath)); entry != inputByEntry.end())
             input = entry->second;
-        else if (stat (job.outputPath.c_str(), &file) == 0)
+        else if (stat (outputPath.c_str(), &file) == 0)
             if (const auto same = inputByFile.find ({ file.st_dev, file.st_ino }); same != inputByFile.end())
             {
                 input = same->second;
@@ -124,11 +140,11 @@ void refuseOutputsOverInputs (const std::vector<Job>& jobs)
         if (input.empty())
             continue;
 
-        const auto named = input == job.inputPath ? std::string ("that input file") : "the input '" + input + "'";
-        throw RenderError (
-            "the output '" + job.outputPath + "' of '" + job.inputPath + "' "
-            + (isLink ? "is a link to " + named : "would replace " + named + (input == job.inputPath ? " itself" : ""))
-            + "; nothing was rendered (choose another --output-folder)");
+        const bool itself = input == inputOf (job);
+        const auto named = itself ? std::string ("that input file") : "the input '" + input + "'";
+        throw RenderError ("the output '" + outputPath + "' of '" + job.name + "' "
+                           + (isLink ? "is a link to " + named : "would replace " + named + (itself ? " itself" : ""))
+                           + "; nothing was rendered (choose another --output-folder)");
     }
 }
 
@@ -156,6 +172,8 @@ struct Outcome
 {
     bool succeeded;
     std::string line;
+    int row;
+    LabelRecord label;
 };
 
 // The threads rendering the batch. However the batch ends, even by an exception (standard output
@@ -184,17 +202,18 @@ private:
     std::atomic<bool> stopping { false };
     std::vector<std::thread> threads;
 };
-} // namespace
-
-int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
+// Renders the jobs, `parallel` at once. Jobs that cannot start are reported first, in order; the
+// others are reported as they finish. `unit` names what the jobs are ("files", "rows").
+int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& labelsPath, const std::string& unit)
 {
-    std::error_code error;
-    if (! fs::is_directory (batch.outputFolder, error))
-        throw RenderError ("--output-folder '" + batch.outputFolder + "' is not an existing folder");
-
-    const auto jobs = jobsFor (batch, settings.format);
     refuseOutputsOverInputs (jobs);
+    std::optional<LabelsFile> labels;
+    if (! labelsPath.empty())
+        labels.emplace (labelsPath);
     const auto jobCount = jobs.size();
+    for (const auto& job : jobs)
+        if (! job.error.empty())
+            std::cerr << "movanta-render: " << job.error << std::endl;
     std::vector<std::atomic<double>> fractions (jobCount);
     for (auto& fraction : fractions)
         fraction.store (0.0);
@@ -209,24 +228,26 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         for (size_t index = nextJob++; index < jobCount && ! workers.stopped(); index = nextJob++)
         {
             const auto& job = jobs[index];
-            Outcome outcome { false, {} };
+            Outcome outcome { false, {}, job.row, {} };
             try
             {
-                if (! job.error.empty())
-                    throw RenderError (job.error);
-                auto jobSettings = settings;
-                jobSettings.inputPath = job.inputPath;
-                jobSettings.outputPath = job.outputPath;
-                outcome.line = renderPass (jobSettings, [&fractions, &workers, index] (double fraction, double) {
-                    if (workers.stopped())
-                        throw RenderError ("the batch was stopped");
-                    fractions[index].store (fraction, std::memory_order_relaxed);
-                });
-                outcome.succeeded = true;
+                // A job that cannot start was reported before the renders began.
+                if (job.error.empty())
+                {
+                    auto result = renderPass (job.settings, [&fractions, &workers, index] (double fraction, double) {
+                        if (workers.stopped())
+                            throw RenderError ("the batch was stopped");
+                        fractions[index].store (fraction, std::memory_order_relaxed);
+                    });
+                    result.output.row = job.row;
+                    outcome.line = result.summary;
+                    outcome.label = labelRecord (job.settings, result.output);
+                    outcome.succeeded = true;
+                }
             }
             catch (...)
             {
-                outcome.line = "movanta-render: " + job.inputPath + ": " + failureText (std::current_exception());
+                outcome.line = "movanta-render: " + job.name + ": " + failureText (std::current_exception());
             }
             fractions[index].store (1.0, std::memory_order_relaxed);
 
@@ -236,7 +257,7 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         }
     };
 
-    workers.start (std::min<int> (batch.jobs, static_cast<int> (jobCount)), work);
+    workers.start (std::min<int> (parallel, static_cast<int> (jobCount)), work);
 
     ProgressBar progress;
     size_t reported = 0, failed = 0;
@@ -254,7 +275,7 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         {
             if (outcome.succeeded)
                 writeLine (outcome.line);
-            else
+            else if (! outcome.line.empty())
                 std::cerr << outcome.line << std::endl;
             failed += outcome.succeeded ? 0 : 1;
         }
@@ -264,12 +285,59 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch)
         for (const auto& fraction : fractions)
             done += fraction.load (std::memory_order_relaxed);
         progress.update (done / static_cast<double> (jobCount),
-                         std::to_string (reported) + " of " + std::to_string (jobCount) + " files done");
+                         std::to_string (reported) + " of " + std::to_string (jobCount) + " " + unit + " done");
     }
     progress.finish();
 
-    writeLine ("rendered " + std::to_string (jobCount - failed) + " of " + std::to_string (jobCount) + " files"
-               + (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string()));
+    if (labels)
+    {
+        std::sort (outcomes.begin(), outcomes.end(), [] (const Outcome& a, const Outcome& b) { return a.row < b.row; });
+        std::vector<LabelRecord> records;
+        for (const auto& outcome : outcomes)
+            if (outcome.succeeded)
+                records.push_back (outcome.label);
+        labels->write (records);
+    }
+
+    writeLine ("rendered " + std::to_string (jobCount - failed) + " of " + std::to_string (jobCount) + " " + unit
+               + (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string())
+               + (labels ? "; labels " + labelsPath : std::string()));
     return failed > 0 ? 1 : 0;
+}
+void requireFolder (const std::string& path, const char* option)
+{
+    std::error_code error;
+    if (! path.empty() && ! fs::is_directory (path, error))
+        throw RenderError (std::string (option) + " '" + path + "' is not an existing folder");
+}
+} // namespace
+
+int renderBatch (const RenderSettings& settings, const BatchSettings& batch, const std::string& labelsPath)
+{
+    requireFolder (batch.outputFolder, "--output-folder");
+    requireFolder (batch.trackFolder, "--track");
+    return renderJobs (jobsFor (settings, batch), batch.jobs, labelsPath, "files");
+}
+
+int renderTable (const TableSettings& table, const std::string& labelsPath)
+{
+    requireFolder (table.trackFolder, "--track");
+    // The whole table is written, whichever shard renders: every shard's copy is the same table.
+    if (! table.tableOutPath.empty())
+    {
+        OutputFile tableFile (table.tableOutPath, "--manifest-out", {});
+        std::ofstream stream (tableFile.temporaryPath(), std::ios::binary | std::ios::trunc);
+        stream << table.tableCsv;
+        stream.close();
+        if (! stream)
+            throw RenderError ("writing " + tableFile.shownName() + " failed");
+        tableFile.commit();
+    }
+
+    std::vector<Job> jobs;
+    for (const auto& row : table.rows)
+        if ((row.number - 1) % table.shardCount == table.shardIndex - 1)
+            jobs.push_back ({ row.number, "row " + std::to_string (row.number), row.settings, row.error });
+    return renderJobs (jobs, table.jobs, labelsPath, "rows");
 }
 } // namespace movanta::render

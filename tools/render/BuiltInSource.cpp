@@ -43,9 +43,21 @@ std::vector<float> buzzCycleFor (double fundamentalHz, double sampleRate)
 }
 } // namespace
 
-BuiltInSource::BuiltInSource (SourceKind kindToUse, double frequency, double peakLevelDb, double rate)
+BuiltInSource::BuiltInSource (SourceKind kindToUse, double frequency, double peakLevelDb, double rate,
+                              std::uint64_t noiseSeed)
     : kind (kindToUse), frequencyHz (frequency), sampleRate (rate), amplitude (std::pow (10.0, peakLevelDb / 20.0))
 {
+    // Other seeds start the generator from a well-mixed state (splitmix64's finaliser); xorshift
+    // needs a state that is not zero.
+    if (noiseSeed != 0)
+    {
+        auto mixed = noiseSeed + 0x9E3779B97F4A7C15ull;
+        mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+        mixed ^= mixed >> 31;
+        if (mixed != 0)
+            noiseState = mixed;
+    }
     if (kind == SourceKind::buzz)
         buzzCycle = buzzCycleFor (frequencyHz, sampleRate);
 }

@@ -12,7 +12,8 @@ namespace movanta::render
 class BuiltInSource
 {
 public:
-    BuiltInSource (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate);
+    // `noiseSeed` chooses the noise's sequence: 0 is the one renders have always used.
+    BuiltInSource (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate, std::uint64_t noiseSeed);
 
     // Writes the next numSamples samples of the signal.
     void render (float* destination, int numSamples);

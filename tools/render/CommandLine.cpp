@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CommandLineParts.h"
+#include "DrawnTable.h"
 #include "OptionTable.h"
 #include "dsp/OutputFormat.h"
 #include "text/MicTypeText.h"
@@ -16,22 +18,13 @@
 
 namespace movanta::render
 {
-namespace
+namespace parsing
 {
 std::string lowerCase (std::string text)
 {
     std::transform (text.begin(), text.end(), text.begin(),
                     [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
     return text;
-}
-
-std::string trimmed (const std::string& text)
-{
-    const auto first = text.find_first_not_of (" \t");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of (" \t");
-    return text.substr (first, last - first + 1);
 }
 
 // A finite number at the start of the text; the rest (trimmed) goes to `rest`.
@@ -72,11 +65,6 @@ bool spelledAs (const std::string& unit, const std::vector<std::string>& spellin
     return std::any_of (spellings.begin(), spellings.end(),
                         [&] (const std::string& spelling) { return lowerCase (spelling) == lowerCase (unit); });
 }
-
-struct Failure
-{
-    std::string message;
-};
 
 // What the user typed, as a message repeats it: cut short (at the start of a character), so that
 // a pasted page of digits still gives a short message.
@@ -211,8 +199,6 @@ bool endsWith (const std::string& text, const std::string& ending)
 
 // Splits the arguments into option name -> value texts; the values are read afterwards, so that
 // --units applies to every bare number wherever it appears. Only --input may be given more than once.
-using GivenOptions = std::map<std::string, std::vector<std::string>>;
-
 GivenOptions collectOptions (const std::vector<std::string>& arguments)
 {
     GivenOptions given;
@@ -288,6 +274,7 @@ void readOutputs (const GivenOptions& given, RenderSettings& settings, std::opti
                               choiceIndex (*findOption (choiceOptions(), "format"), value ("format")))
                                          : FileFormat::wav;
         settings.inputPath = batch->inputPaths.front();
+        batch->trackFolder = has ("track") ? value ("track") : std::string();
     }
     else
     {
@@ -300,6 +287,9 @@ void readOutputs (const GivenOptions& given, RenderSettings& settings, std::opti
             throw Failure { "no output: give --output FILE.wav, or --output-folder FOLDER for a batch" };
         settings.outputPath = value ("output");
         settings.format = formatOfOutput (settings.outputPath);
+        if (has ("track") && ! endsWith (value ("track"), ".csv"))
+            throw Failure { "--track: '" + value ("track") + "' must name a .csv file" };
+        settings.trackPath = has ("track") ? value ("track") : std::string();
     }
 
     if (settings.format == FileFormat::flac && settings.bitsPerSample == 32)
@@ -310,6 +300,15 @@ void readOutputs (const GivenOptions& given, RenderSettings& settings, std::opti
     if (settings.format == FileFormat::flac && dsp::channelCount (outputFormat) > 8)
         throw Failure { "--mic: FLAC holds at most 8 channels, and " + text::outputFormatName (outputFormat) + " has "
                         + std::to_string (dsp::channelCount (outputFormat)) + "; use a WAV output" };
+}
+
+// A value of a text option is taken as it is; any other range or list is drawn, and only with --count.
+void refuseDrawnValues (const GivenOptions& given)
+{
+    for (const auto& [name, values] : given)
+        if (! findOption (pathOptions(), name) && isDrawnValue (values.front()))
+            throw Failure { "--" + name + ": '" + shortened (values.front())
+                            + "' is a range or a list, which only --count N draws from" };
 }
 
 CommandLine settingsFrom (const GivenOptions& given)
@@ -378,6 +377,11 @@ CommandLine settingsFrom (const GivenOptions& given)
 
     settings.sampleRate = number ("sample-rate", 0.0);
     settings.blockSize = static_cast<int> (number ("block-size", 512.0));
+    settings.noiseSeed = static_cast<std::uint64_t> (number ("seed", 0.0));
+    settings.lengthSeconds = number ("length", 0.0);
+    if (has ("track-rate") && ! has ("track"))
+        throw Failure { "--track-rate applies only with --track" };
+    settings.trackRateHz = number ("track-rate", 100.0);
 
     if (settings.source == SourceKind::sine || settings.source == SourceKind::buzz)
     {
@@ -389,7 +393,7 @@ CommandLine settingsFrom (const GivenOptions& given)
 
     return result;
 }
-} // namespace
+} // namespace parsing
 
 float RenderSettings::raw (const std::string& parameterId) const
 {
@@ -401,14 +405,33 @@ float RenderSettings::raw (const std::string& parameterId) const
 
 CommandLine parseCommandLine (const std::vector<std::string>& arguments)
 {
+    using namespace parsing;
     CommandLine result;
     try
     {
         const auto given = collectOptions (arguments);
         if (given.count ("help") != 0)
+        {
             result.helpRequested = true;
-        else
-            result = settingsFrom (given);
+            return result;
+        }
+
+        const bool isTable = given.count ("manifest") != 0 || given.count ("count") != 0;
+        if (! isTable)
+        {
+            for (const char* tableOnly : { "manifest-out", "shard" })
+                if (given.count (tableOnly) != 0)
+                    throw Failure { std::string ("--") + tableOnly
+                                    + " applies only to a table (--manifest FILE or --count N)" };
+            refuseDrawnValues (given);
+        }
+        result = isTable ? tableFrom (given) : settingsFrom (given);
+        if (given.count ("labels") != 0)
+        {
+            result.labelsPath = given.at ("labels").front();
+            if (! endsWith (result.labelsPath, ".csv") && ! endsWith (result.labelsPath, ".jsonl"))
+                throw Failure { "--labels: '" + result.labelsPath + "' must name a .csv or .jsonl file" };
+        }
     }
     catch (const Failure& failure)
     {

@@ -63,9 +63,11 @@ std::string helpText()
         "movanta-render: renders a pass of a sound source travelling past a microphone, offline, through the\n"
         "Movanta plug-in itself. Writes a stereo, surround or Ambisonic WAV or FLAC, and optionally a plot of\n"
         "the pass and a picture of the plug-in's window; or renders many files with the same pass, several\n"
-        "at once.\n\n"
+        "at once; or a table of passes, given or drawn at random, with a label and a track for each file.\n\n"
         "Usage: movanta-render (--input FILE | --source sine|buzz|noise) --output FILE.wav [options]\n"
-        "       movanta-render --input FILE|FOLDER [--input ...] --output-folder FOLDER [--jobs N] [options]\n\n"
+        "  or:  movanta-render --input FILE|FOLDER [--input ...] --output-folder FOLDER [--jobs N] [options]\n"
+        "  or:  movanta-render --manifest TABLE.csv|TABLE.jsonl [--output-folder FOLDER] [--labels FILE] [options]\n"
+        "  or:  movanta-render --count N [--speed LOW..HIGH ...] --output-folder FOLDER [--manifest-out FILE] [options]\n\n"
         "Numbers may carry their unit (60mph, \"96.6 km/h\", 3m, 20C); a bare number is in the unit system of\n"
         "--units. Values that the plug-in's display would round into a range are accepted and limited to it.\n\n"
         "A file at another rate than --sample-rate is resampled at very high quality (libsoxr). Each output\n"
@@ -76,6 +78,15 @@ std::string helpText()
             + numberHelp ("block-size") + pathHelp ("plot") + pathHelp ("editor-snapshot") + numberHelp ("snapshot-at");
     text += "\nBatch (one summary line per file; a file that fails is reported and the others go on)\n"
             + pathHelp ("output-folder") + numberHelp ("jobs") + choiceHelp ("format");
+    text += "\nData sets (a table of renders: one per row; rows that fail their check are named by row and column\n"
+            "and the others are rendered; outputs follow the batch's rules)\n"
+            + pathHelp ("manifest") + numberHelp ("count") + numberHelp ("seed") + pathHelp ("manifest-out")
+            + pathHelp ("labels") + pathHelp ("track") + numberHelp ("track-rate") + numberHelp ("length")
+            + pathHelp ("shard")
+            + "  With --count, any numeric option may be a range LOW..HIGH (20mph..90mph, -30..-10) and any choice\n"
+              "  a list a|b. Every row draws each of them uniformly: a number over its range (a whole-number option\n"
+              "  over the whole numbers in it), a choice with equal chances. --seed seeds the draws, each row gets\n"
+              "  its own noise seed, and the table written by --manifest-out renders the same files again.\n";
     text += "\nSound source\n" + controlHelp ("speed") + controlHelp ("acceleration") + choiceHelp ("units")
             + choiceHelp ("direction");
     text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")

@@ -2,6 +2,7 @@
 #include "BatchRender.h"
 #include "CommandLine.h"
 #include "HelpText.h"
+#include "LabelsFile.h"
 #include "ProgressBar.h"
 #include "RenderSession.h"
 #include "StandardOutput.h"
@@ -12,6 +13,7 @@
 
 #include <iostream>
 #include <new>
+#include <optional>
 
 int main (int argc, char* argv[])
 {
@@ -36,15 +38,22 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI framework;
     try
     {
+        if (commandLine.table)
+            return renderTable (*commandLine.table, commandLine.labelsPath);
         if (commandLine.batch)
-            return renderBatch (commandLine.settings, *commandLine.batch);
+            return renderBatch (commandLine.settings, *commandLine.batch, commandLine.labelsPath);
 
+        std::optional<LabelsFile> labels;
+        if (! commandLine.labelsPath.empty())
+            labels.emplace (commandLine.labelsPath);
         ProgressBar progress;
-        const auto summary = renderPass (commandLine.settings, [&progress] (double fraction, double renderedSeconds) {
+        const auto result = renderPass (commandLine.settings, [&progress] (double fraction, double renderedSeconds) {
             progress.update (fraction, movanta::text::fixed (renderedSeconds, 1) + " s rendered");
         });
         progress.finish();
-        writeLine (summary);
+        if (labels)
+            labels->write ({ labelRecord (commandLine.settings, result.output) });
+        writeLine (result.summary + (labels ? "; labels " + commandLine.labelsPath : std::string()));
         return 0;
     }
     catch (const std::bad_alloc&)

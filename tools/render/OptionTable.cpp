@@ -81,6 +81,10 @@ const std::vector<NumberOption>& numberOptions()
         { "block-size", "N", "samples", 1.0, 16384.0, true, "512", "samples per processBlock call, as a host would use" },
         { "snapshot-at", "S", "s", 0.0, 86400.0, false, "when the source passes the closest point", "moment of the pass the editor snapshot shows, in seconds from the start of the output" },
         { "jobs", "N", "", 1.0, 256.0, true, "the number of cores", "files rendered at once, each through its own processor" },
+        { "length", "S", "s", 0.001, 86400.0, false, "until the last sound has arrived (Loop: the passes)", "exact output length: the render goes on in silence, or is cut (the label says so)" },
+        { "seed", "N", "", 0.0, 999999999.0, true, "0", "the noise source's sequence; with --count, the draws' (each row gets a noise seed)" },
+        { "count", "N", "", 1.0, 1000000.0, true, "no drawing", "draws N rows of settings from the ranges and lists given, and renders them" },
+        { "track-rate", "HZ", "Hz", 1.0, 1000.0, false, "100 Hz", "rows per second of the --track files" },
     };
     // clang-format on
     return options;
@@ -117,6 +121,11 @@ const std::vector<PathOption>& pathOptions()
         { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
         { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
+        { "manifest", 0, "FILE.csv|FILE.jsonl", "one render per row, the columns named as these options; the command line gives the defaults" },
+        { "manifest-out", 0, "FILE.csv", "writes the table rendered (with --count, the drawn one): --manifest renders it again" },
+        { "labels", 0, "FILE.csv|FILE.jsonl", "one record per output: settings used, length, every pass's start and closest approach" },
+        { "track", 0, "FILE.csv|FOLDER", "ground truth over time; a folder for a table or batch (one file per output)" },
+        { "shard", 0, "K/N", "renders rows K, K+N, K+2N, ... of the table only (K from 1 to N)" },
     };
     // clang-format on
     return options;

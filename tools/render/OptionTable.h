@@ -49,6 +49,7 @@ struct ChoiceOption
     const char* meaning;
 };
 
+// An option whose value is taken as text: a path, or a K/N shard.
 struct PathOption
 {
     const char* name;

@@ -54,8 +54,9 @@ private:
 class BuiltInInput final : public PassInput
 {
 public:
-    BuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate, juce::int64 lengthToUse)
-        : source (kind, frequencyHz, peakLevelDb, sampleRate), length (lengthToUse)
+    BuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate, juce::int64 lengthToUse,
+                  std::uint64_t noiseSeed)
+        : source (kind, frequencyHz, peakLevelDb, sampleRate, noiseSeed), length (lengthToUse)
     {}
 
     juce::int64 lengthInSamples() const override { return length; }
@@ -82,8 +83,8 @@ std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<AudioFileReader> reade
 }
 
 std::unique_ptr<PassInput> makeBuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate,
-                                             juce::int64 lengthInSamples)
+                                             juce::int64 lengthInSamples, std::uint64_t noiseSeed)
 {
-    return std::make_unique<BuiltInInput> (kind, frequencyHz, peakLevelDb, sampleRate, lengthInSamples);
+    return std::make_unique<BuiltInInput> (kind, frequencyHz, peakLevelDb, sampleRate, lengthInSamples, noiseSeed);
 }
 } // namespace movanta::render

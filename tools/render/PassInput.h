@@ -36,5 +36,5 @@ public:
 std::unique_ptr<PassInput> makeFileInput (std::unique_ptr<AudioFileReader> reader, double sampleRate);
 
 std::unique_ptr<PassInput> makeBuiltInInput (SourceKind kind, double frequencyHz, double peakLevelDb, double sampleRate,
-                                             juce::int64 lengthInSamples);
+                                             juce::int64 lengthInSamples, std::uint64_t noiseSeed);
 } // namespace movanta::render

@@ -10,12 +10,14 @@
 #include "PassPlot.h"
 #include "PassTrace.h"
 #include "RenderError.h"
+#include "TrackFile.h"
 
 #include "OutputLayout.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "dsp/Microphone.h"
 #include "dsp/ParameterScale.h"
+#include "dsp/PassRecorder.h"
 #include "text/MicTypeText.h"
 #include "text/NumberText.h"
 
@@ -188,6 +190,20 @@ std::string closestApproachesText (const std::vector<double>& times, double loop
     return result;
 }
 
+// Signal mode starts a pass whenever sound arrives after a pause, so each is told with its start and,
+// as for a single pass, the moment its source passes the closest point.
+std::string signalPassesText (const std::vector<PassLabel>& passes)
+{
+    constexpr size_t listed = 4;
+    std::string result = std::to_string (passes.size()) + " passes, starting at";
+    for (size_t i = 0; i < std::min (passes.size(), listed); ++i)
+        result += (i == 0 ? " " : ", ") + secondsText (passes[i].startSeconds) + " (closest approach at "
+                  + secondsText (passes[i].emissionSeconds) + ")";
+    if (passes.size() > listed)
+        result += " and " + std::to_string (passes.size() - listed) + " more";
+    return result;
+}
+
 std::string timingText (const PassTiming& timing, double loopPeriodSeconds, bool loop, int blockSize)
 {
     if (! timing.passStarted)
@@ -214,7 +230,7 @@ std::string clippingText (juce::int64 clippedSamples, FileFormat format)
 const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
 
-std::string renderPass (const RenderSettings& settings, const RenderProgress& progress)
+RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress)
 {
     std::unique_ptr<AudioFileReader> reader;
     if (settings.source == SourceKind::file)
@@ -245,6 +261,8 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     // Loop mode renders whole passes; the other modes render the input and then wait for the last
     // of it to arrive at the microphone.
     const juce::int64 fixedLength = settings.timeMode == TimeMode::loop ? samplesOf (settings.passes * loopPeriod) : 0;
+    // --length: exactly that long, whether the sound has ended by then or not.
+    const juce::int64 exactLength = settings.lengthSeconds > 0.0 ? samplesOf (settings.lengthSeconds) : 0;
 
     // Every output is checked and created before the render, so an unwritable one fails at once.
     const std::string inputPath = reader != nullptr ? settings.inputPath : std::string();
@@ -255,6 +273,11 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     if (! settings.snapshotPath.empty())
         snapshotFile.emplace (settings.snapshotPath, "--editor-snapshot", inputPath,
                               std::vector<const OutputFile*> { &audioFile, plotFile ? &*plotFile : nullptr });
+    std::optional<OutputFile> trackOutput;
+    if (! settings.trackPath.empty())
+        trackOutput.emplace (settings.trackPath, "--track", inputPath,
+                             std::vector<const OutputFile*> { &audioFile, plotFile ? &*plotFile : nullptr,
+                                                              snapshotFile ? &*snapshotFile : nullptr });
 
     std::unique_ptr<PassInput> input;
     if (reader != nullptr)
@@ -269,14 +292,14 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
                        : settings.timeMode == TimeMode::timecode ? loopPeriod - settings.startSeconds
                                                                  : loopPeriod;
         input = makeBuiltInInput (settings.source, settings.frequencyHz, settings.levelDb, sampleRate,
-                                  samplesOf (std::max (duration, 0.1)));
+                                  samplesOf (std::max (duration, 0.1)), settings.noiseSeed);
     }
 
     // A file's header may claim more audio than it holds; the render ends with the audio that is
     // really there, so these shrink once the input comes up short.
     juce::int64 inputLength = input->lengthInSamples();
     const auto longestLengthFor = [&] (juce::int64 length) {
-        return fixedLength > 0 ? fixedLength : length + samplesOf (longestTailSeconds);
+        return exactLength > 0 ? exactLength : fixedLength > 0 ? fixedLength : length + samplesOf (longestTailSeconds);
     };
     juce::int64 longestLength = longestLengthFor (inputLength);
     const auto outputFormat = dsp::entryFormat (settings.micType);
@@ -287,6 +310,14 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
     processor.setPlayHead (&playHead);
+    // The engine publishes every pass it starts, and its solve at the track's rate, into storage
+    // sized here; it is drained after every block.
+    dsp::PassRecorder recorder (blockSize, sampleRate, trackOutput ? settings.trackRateHz : 0.0);
+    processor.passRecorder = &recorder;
+    PassLog passLog (sampleRate);
+    std::optional<TrackFile> track;
+    if (trackOutput)
+        track.emplace (trackOutput->temporaryPath(), trackOutput->shownName(), sampleRate);
     configure (processor, settings, input->channelCount(), sampleRate, blockSize, outputFormat);
 
     // As wide as the input bus or the output bus, whichever is wider, as a host's buffer is.
@@ -301,6 +332,7 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     double snapshotSeconds = 0.0;
 
     juce::int64 rendered = 0;
+    bool endedByItself = false;
     while (rendered < longestLength)
     {
         const auto numSamples = static_cast<int> (std::min<juce::int64> (blockSize, longestLength - rendered));
@@ -314,6 +346,11 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         processor.processBlock (buffer, midi);
 
         writer.write (buffer, numSamples);
+        recorder.finishBlock (numSamples);
+        passLog.add (recorder.passStarts());
+        if (track)
+            track->write (recorder.trackPoints(), passLog.starts());
+        recorder.nextBlock();
         rendered += numSamples;
         const auto block = readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate,
                                        numSamples / sampleRate);
@@ -336,13 +373,20 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         // The output at time r carries what the source emitted at r minus the propagation delay.
         // Once that reaches the end of the input, or the pass has stopped, nothing more arrives.
         const double tailSamples = processor.propagationDelay * sampleRate + tailMarginSamples (processor, sampleRate);
-        if (fixedLength == 0 && rendered >= inputLength
-            && (processor.motionActive == 0 || static_cast<double> (rendered - inputLength) >= tailSamples))
+        const bool soundEnded = fixedLength > 0
+                                    ? rendered >= fixedLength
+                                    : rendered >= inputLength
+                                          && (processor.motionActive == 0
+                                              || static_cast<double> (rendered - inputLength) >= tailSamples);
+        // --length goes on past that end in silence, or ends the render before it: then it is cut.
+        endedByItself = endedByItself || soundEnded;
+        if (endedByItself && exactLength == 0)
             break;
 
-        const double expected = fixedLength > 0 ? static_cast<double> (fixedLength)
-                                                : std::max (static_cast<double> (inputLength) + tailSamples,
-                                                            static_cast<double> (rendered));
+        const double expected = exactLength > 0   ? static_cast<double> (exactLength)
+                                : fixedLength > 0 ? static_cast<double> (fixedLength)
+                                                  : std::max (static_cast<double> (inputLength) + tailSamples,
+                                                              static_cast<double> (rendered));
         if (progress)
             progress (static_cast<double> (rendered) / expected, static_cast<double> (rendered) / sampleRate);
     }
@@ -365,23 +409,41 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     if (snapshotFile)
         writePng (*snapshotFile, *snapshot);
 
+    if (track)
+        track->close();
     writer.close();
     audioFile.commit();
+    if (trackOutput)
+        trackOutput->commit();
     if (plotFile)
         plotFile->commit();
     if (snapshotFile)
         snapshotFile->commit();
 
+    RenderResult result;
+    result.output.lengthSamples = rendered;
+    result.output.sampleRate = sampleRate;
+    result.output.cut = exactLength > 0 && ! endedByItself;
+    result.output.passes = passLog.labels (rendered);
+
+    const bool severalSignalPasses = settings.timeMode == TimeMode::signal && result.output.passes.size() > 1;
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
                           + fileChannels.description + ", " + text::fixed (sampleRate, 0) + " Hz, "
                           + writer.sampleFormatText() + "; "
-                          + timingText (timing, loopPeriod, settings.timeMode == TimeMode::loop, blockSize)
+                          + (severalSignalPasses
+                                 ? signalPassesText (result.output.passes)
+                                 : timingText (timing, loopPeriod, settings.timeMode == TimeMode::loop, blockSize))
                           + "; output peak " + levelText (tracker.outputPeak())
                           + clippingText (writer.clippedSamples(), settings.format);
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)
         summary += "; editor snapshot at " + secondsText (snapshotSeconds) + " " + settings.snapshotPath;
-    return summary;
+    if (trackOutput)
+        summary += "; track " + settings.trackPath;
+    if (result.output.cut)
+        summary += "; cut at --length";
+    result.summary = summary;
+    return result;
 }
 } // namespace movanta::render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct RenderSettings
     double frequencyHz = 0.0;     // sine tone, or the buzz's fundamental
     double durationSeconds = 0.0; // 0: long enough for the pass
     double levelDb = -12.0;       // peak level of a built-in source, dBFS
+    std::uint64_t noiseSeed = 0;  // the noise source's sequence; 0 is the one renders have always used
 
     // The ten continuous parameters, all of them, in the plug-in's order.
     std::array<ParameterValue, 10> parameters {};
@@ -65,6 +67,9 @@ struct RenderSettings
     std::string plotPath;
     std::string snapshotPath;
     double snapshotAtSeconds = -1.0; // negative: when the source passes the closest point
+    double lengthSeconds = 0.0;      // exact output length; 0: until the last sound has arrived
+    std::string trackPath;           // ground truth over time, CSV; empty: none
+    double trackRateHz = 100.0;
 
     float raw (const std::string& parameterId) const;
 };
@@ -74,6 +79,27 @@ struct BatchSettings
 {
     std::vector<std::string> inputPaths; // files, or folders of them
     std::string outputFolder;
-    int jobs = 1; // renders running at once
+    int jobs = 1;            // renders running at once
+    std::string trackFolder; // each output's track, named after it; empty: none
+};
+
+// One row of a settings table, checked: its settings, or why it cannot be rendered.
+struct TableRow
+{
+    int number = 0; // 1 for the table's first row
+    RenderSettings settings;
+    std::string error; // "row 3, column speed: ..."; empty when the row is usable
+};
+
+// A table of renders, read from a file or drawn, of which this run renders one shard.
+struct TableSettings
+{
+    std::vector<TableRow> rows; // every row of the table, checked
+    std::string tableCsv;       // the table as rendered, for --manifest-out
+    std::string tableOutPath;   // empty: not written
+    std::string trackFolder;    // where each row's track goes, named after its output; empty: none
+    int shardIndex = 1;         // renders rows shardIndex, shardIndex + shardCount, ...
+    int shardCount = 1;
+    int jobs = 1;
 };
 } // namespace movanta::render

@@ -1,0 +1,434 @@
+// Checks movanta-render as a tool for building labelled data sets, through the built program: a
+// settings table's bad rows are named by row and column while its good rows render; a drawn table
+// renders the same files again from the table it writes; the labels agree with the physics of the
+// pass heard in the audio (the instantaneous frequency of a sine crosses the source frequency at the
+// labelled arrival of the closest approach, and the approaching and receding pitches give the
+// labelled speed), and the track agrees with the labels; a Signal-mode file with a gap has two
+// passes, and every Loop pass is labelled one period after the one before; --length is exact; a
+// seed chooses the noise; and the shards of a table, run with GNU parallel as the README shows, add
+// up to the single run bit for bit. A wrong label in a training set is silent: nothing but a check
+// against the sound finds it.
+#include "RenderProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+
+using namespace render_test;
+
+namespace
+{
+using RenderDataSet = RenderFolder;
+
+using CsvRecord = std::map<juce::String, juce::String>;
+
+// A CSV without quoted cells, as the labels and tracks of these tests are.
+std::vector<CsvRecord> readCsvRecords (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString().trimEnd());
+    std::vector<CsvRecord> records;
+    if (lines.isEmpty())
+        return records;
+    const auto header = juce::StringArray::fromTokens (lines[0], ",", "");
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto cells = juce::StringArray::fromTokens (lines[i], ",", "");
+        CsvRecord record;
+        for (int c = 0; c < header.size(); ++c)
+            record[header[c]] = cells[c];
+        records.push_back (record);
+    }
+    return records;
+}
+
+juce::StringArray dataLinesOf (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString().trimEnd());
+    lines.remove (0);
+    return lines;
+}
+
+bool sameBytes (const juce::File& a, const juce::File& b)
+{
+    juce::MemoryBlock first, second;
+    return a.loadFileAsData (first) && b.loadFileAsData (second) && first == second;
+}
+
+void writeMonoWav (const juce::File& file, const std::vector<float>& samples, int rate)
+{
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (handle, nullptr);
+    sf_writef_float (handle, samples.data(), static_cast<sf_count_t> (samples.size()));
+    sf_close (handle);
+}
+
+// Least-squares coefficients c0..c3 of y = c0 + c1 x + c2 x^2 + c3 x^3, by Gaussian elimination on
+// the normal equations.
+std::array<double, 4> fittedCubic (const std::vector<double>& x, const std::vector<double>& y)
+{
+    double m[4][5] {};
+    for (size_t k = 0; k < x.size(); ++k)
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+                m[row][column] += std::pow (x[k], row + column);
+            m[row][4] += y[k] * std::pow (x[k], row);
+        }
+    for (int pivot = 0; pivot < 4; ++pivot)
+        for (int row = pivot + 1; row < 4; ++row)
+        {
+            const double factor = m[row][pivot] / m[pivot][pivot];
+            for (int column = pivot; column < 5; ++column)
+                m[row][column] -= factor * m[pivot][column];
+        }
+    std::array<double, 4> c {};
+    for (int row = 3; row >= 0; --row)
+    {
+        double sum = m[row][4];
+        for (int column = row + 1; column < 4; ++column)
+            sum -= m[row][column] * c[static_cast<size_t> (column)];
+        c[static_cast<size_t> (row)] = sum / m[row][row];
+    }
+    return c;
+}
+
+// Upward zero crossings of a channel, in seconds, interpolated between samples.
+std::vector<double> upwardCrossings (const Audio& audio, int channel)
+{
+    const auto* x = audio.samples.getReadPointer (channel);
+    std::vector<double> crossings;
+    for (int i = 0; i + 1 < audio.samples.getNumSamples(); ++i)
+        if (x[i] < 0.0f && x[i + 1] >= 0.0f)
+            crossings.push_back ((i + static_cast<double> (-x[i]) / static_cast<double> (x[i + 1] - x[i]))
+                                 / audio.sampleRate);
+    return crossings;
+}
+} // namespace
+
+TEST_F (RenderDataSet, TableRendersItsGoodRowsAndNamesTheBadOnesByRowAndColumn)
+{
+    // The same table as CSV and as JSON Lines: rows 2 and 3 cannot be rendered.
+    const std::pair<const char*, const char*> tables[] = {
+        { "table.csv", "source,speed,output,mic\n"
+                       "sine,30mph,a.wav,omni\n"
+                       "sine,900mph,b.wav,omni\n"
+                       "noise,40,c.wav,omnni\n"
+                       "buzz,50 km/h,d.wav,\n" },
+        { "table.jsonl", "{\"source\": \"sine\", \"speed\": \"30mph\", \"output\": \"a.wav\", \"mic\": \"omni\"}\n"
+                         "{\"source\": \"sine\", \"speed\": \"900mph\", \"output\": \"b.wav\", \"mic\": \"omni\"}\n"
+                         "{\"source\": \"noise\", \"speed\": 40, \"output\": \"c.wav\", \"mic\": \"omnni\"}\n"
+                         "{\"source\": \"buzz\", \"speed\": \"50 km/h\", \"output\": \"d.wav\", \"mic\": null}\n" },
+    };
+    for (const auto& [name, text] : tables)
+    {
+        SCOPED_TRACE (name);
+        const auto out = folder.getChildFile (juce::String ("out-") + name);
+        ASSERT_TRUE (out.createDirectory());
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText (text));
+
+        const auto run = runRender ({ "--manifest", path (name), "--output-folder", out.getFullPathName(),
+                                      "--sample-rate", "16000", "--time-to-peak", "0.3", "--length", "0.5", "--labels",
+                                      out.getChildFile ("labels.csv").getFullPathName() },
+                                    true);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.captured.contains ("row 2, column speed: 900 mph is outside")) << run.captured;
+        EXPECT_TRUE (run.captured.contains ("row 3, column mic: unknown choice 'omnni'")) << run.captured;
+
+        juce::StringArray written;
+        for (const auto& entry : juce::RangedDirectoryIterator (out, false, "*", juce::File::findFiles))
+            written.add (entry.getFile().getFileName());
+        written.sort (false);
+        EXPECT_EQ (written, juce::StringArray ({ "a.wav", "d.wav", "labels.csv" }));
+
+        const auto labels = readCsvRecords (out.getChildFile ("labels.csv"));
+        ASSERT_EQ (labels.size(), 2u);
+        EXPECT_EQ (labels[0].at ("row"), "1");
+        EXPECT_EQ (labels[1].at ("row"), "4");
+        EXPECT_NEAR (labels[0].at ("initial_speed_mps").getDoubleValue(), 30.0 * 0.44704, 0.01);
+        EXPECT_NEAR (labels[1].at ("initial_speed_mps").getDoubleValue(), 50.0 / 3.6, 0.01);
+    }
+}
+
+TEST_F (RenderDataSet, DrawnTableRendersTheSameFilesAgainFromTheTableItWrites)
+{
+    const auto drawn = folder.getChildFile ("drawn"), again = folder.getChildFile ("again");
+    ASSERT_TRUE (drawn.createDirectory() && again.createDirectory());
+    const auto table = drawn.getChildFile ("table.csv");
+
+    const auto draw = runRender ({ "--count",         "4",
+                                   "--seed",          "11",
+                                   "--source",        "noise",
+                                   "--speed",         "20mph..90mph",
+                                   "--mic-distance",  "5ft..50ft",
+                                   "--direction",     "left-to-right|right-to-left",
+                                   "--time-to-peak",  "0.2..0.4",
+                                   "--sample-rate",   "16000",
+                                   "--length",        "0.6",
+                                   "--output-folder", drawn.getFullPathName(),
+                                   "--manifest-out",  table.getFullPathName(),
+                                   "--labels",        drawn.getChildFile ("labels.csv").getFullPathName() },
+                                 false);
+    ASSERT_EQ (draw.exitCode, 0) << draw.captured;
+
+    // Every draw lies in its range, and every row has a noise seed of its own.
+    const auto rows = readCsvRecords (table);
+    ASSERT_EQ (rows.size(), 4u);
+    juce::StringArray seeds;
+    for (const auto& row : rows)
+    {
+        const auto speedMph = row.at ("speed").upToFirstOccurrenceOf (" mph", false, false).getDoubleValue();
+        EXPECT_TRUE (speedMph >= 20.0 && speedMph <= 90.0) << row.at ("speed");
+        EXPECT_TRUE (row.at ("direction") == "left-to-right" || row.at ("direction") == "right-to-left");
+        seeds.addIfNotAlreadyThere (row.at ("seed"));
+    }
+    EXPECT_EQ (seeds.size(), 4);
+
+    const auto replay = runRender ({ "--manifest", table.getFullPathName(), "--output-folder", again.getFullPathName(),
+                                     "--labels", again.getChildFile ("labels.csv").getFullPathName() },
+                                   false);
+    ASSERT_EQ (replay.exitCode, 0) << replay.captured;
+    for (const auto& row : rows)
+        EXPECT_TRUE (sameBytes (drawn.getChildFile (row.at ("output")), again.getChildFile (row.at ("output"))))
+            << row.at ("output");
+    EXPECT_EQ (drawn.getChildFile ("labels.csv").loadFileAsString().replace (drawn.getFullPathName(), "FOLDER"),
+               again.getChildFile ("labels.csv").loadFileAsString().replace (again.getFullPathName(), "FOLDER"));
+
+    // Another seed draws another table.
+    const auto other = runRender ({ "--count", "4", "--seed", "12", "--source", "noise", "--speed", "20mph..90mph",
+                                    "--output-folder", again.getFullPathName(), "--manifest-out", path ("other.csv"),
+                                    "--length", "0.01", "--sample-rate", "16000" },
+                                  false);
+    ASSERT_EQ (other.exitCode, 0) << other.captured;
+    EXPECT_NE (readCsvRecords (folder.getChildFile ("other.csv"))[0].at ("speed"), rows[0].at ("speed"));
+}
+
+TEST_F (RenderDataSet, LabelledArrivalAndSpeedAreWhatThePitchOfASineShows)
+{
+    constexpr double sourceHz = 1000.0, speedOfSound = 330.0;
+    const auto output = folder.getChildFile ("pass.wav"), labelsFile = folder.getChildFile ("labels.csv"),
+               trackFile = folder.getChildFile ("track.csv");
+    const auto run = runRender ({ "--source",       "sine",
+                                  "--frequency",    "1000",
+                                  "--sample-rate",  "16000",
+                                  "--speed",        "60mph",
+                                  "--mic-distance", "3.3ft",
+                                  "--time-to-peak", "1",
+                                  "--mic",          "omni",
+                                  "--air-eq",       "0",
+                                  "--output",       output.getFullPathName(),
+                                  "--labels",       labelsFile.getFullPathName(),
+                                  "--track",        trackFile.getFullPathName(),
+                                  "--track-rate",   "1000" },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto labels = readCsvRecords (labelsFile);
+    ASSERT_EQ (labels.size(), 1u);
+    const auto& label = labels[0];
+    ASSERT_EQ (label.at ("pass_count"), "1");
+    const double arrival = label.at ("arrival_s").getDoubleValue();
+    const double speed = label.at ("closest_speed_mps").getDoubleValue();
+
+    // The heard phase is the emitted phase delayed: crossing k of the output is crossing k of the
+    // sine, emitted at k / f, so t_k - k / f is the delay up to a constant. The instantaneous
+    // frequency equals the source's where the delay stops shrinking: the stationary point of a cubic
+    // fitted to the delays around their smallest (a parabola would be pulled off by the delay's
+    // asymmetry, which is half a millisecond over this window).
+    const auto audio = readAudio (output);
+    const auto crossings = upwardCrossings (audio, 0);
+    ASSERT_GT (crossings.size(), 100u);
+    size_t smallest = 0;
+    std::vector<double> delays;
+    for (size_t k = 0; k < crossings.size(); ++k)
+    {
+        delays.push_back (crossings[k] - static_cast<double> (k) / sourceHz);
+        if (delays[k] < delays[smallest])
+            smallest = k;
+    }
+    std::vector<double> x, y;
+    for (size_t k = smallest - 30; k <= smallest + 30; ++k)
+    {
+        x.push_back (crossings[k] - crossings[smallest]);
+        y.push_back (delays[k] - delays[smallest]);
+    }
+    const auto cubic = fittedCubic (x, y);
+    double stationary = -cubic[1] / (2.0 * cubic[2]);
+    for (int step = 0; step < 20; ++step) // Newton on the derivative, from the parabola's vertex
+        stationary -= (cubic[1] + 2.0 * cubic[2] * stationary + 3.0 * cubic[3] * stationary * stationary)
+                      / (2.0 * cubic[2] + 6.0 * cubic[3] * stationary);
+    const double measuredArrival = crossings[smallest] + stationary;
+    EXPECT_NEAR (measuredArrival, arrival, 0.5 / 16000.0); // it agrees to a twentieth of a sample
+
+    // Far from the closest point the pitch is f / (1 -+ v / c): the two give v.
+    const double approaching = measuredFrequency (audio, 0, arrival - 0.85, arrival - 0.6);
+    const double receding = measuredFrequency (audio, 0, arrival + 0.6, arrival + 0.85);
+    EXPECT_NEAR (speedOfSound * (approaching - receding) / (approaching + receding), speed, 0.005 * speed);
+
+    // The track holds the same pass: nearest at the labelled closest distance, when the closest
+    // approach is heard, and neither rising nor falling in pitch then.
+    const auto track = readCsvRecords (trackFile);
+    EXPECT_EQ (static_cast<juce::int64> (track.size()),
+               (label.at ("length_samples").getLargeIntValue() + 15) / 16); // one row every 16 samples
+    const auto nearest = std::min_element (
+        track.begin(), track.end(), [] (const CsvRecord& first, const CsvRecord& second) {
+            const auto distance = [] (const CsvRecord& row) {
+                return row.at ("pass").isEmpty() ? 1e9 : row.at ("distance_m").getDoubleValue();
+            };
+            return distance (first) < distance (second);
+        });
+    EXPECT_NEAR (nearest->at ("time_s").getDoubleValue(), arrival, 0.001);
+    EXPECT_NEAR (nearest->at ("distance_m").getDoubleValue(), label.at ("closest_distance_m").getDoubleValue(), 0.01);
+    EXPECT_NEAR (nearest->at ("doppler_factor").getDoubleValue(), 1.0, 0.002);
+    EXPECT_TRUE (track.front().at ("pass").isEmpty()); // the first sample is silent: the pass starts at the next
+}
+
+TEST_F (RenderDataSet, SignalFileWithAGapHasTwoPassesInItsLabelsAndSummary)
+{
+    // A tone, 2.2 s of silence (the engine re-arms after one), and the tone again at 3 s.
+    constexpr int rate = 16000;
+    std::vector<float> samples (static_cast<size_t> (3.8 * rate), 0.0f);
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (i < 0.8 * rate || i >= 3.0 * rate)
+            samples[i] = 0.25f * static_cast<float> (std::sin (twoPi * 500.0 * static_cast<double> (i) / rate));
+    writeMonoWav (folder.getChildFile ("gap.wav"), samples, rate);
+
+    const auto run = runRender ({ "--input", path ("gap.wav"), "--output", path ("out.wav"), "--time-to-peak", "0.3",
+                                  "--labels", path ("labels.csv") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("2 passes, starting at 0.00 s")) << run.captured;
+    EXPECT_TRUE (run.captured.contains (", 3.00 s (closest approach at 3.30 s)")) << run.captured;
+
+    const auto labels = readCsvRecords (folder.getChildFile ("labels.csv"));
+    ASSERT_EQ (labels.size(), 1u);
+    EXPECT_EQ (labels[0].at ("pass_count"), "2");
+    const auto starts = juce::StringArray::fromTokens (labels[0].at ("start_sample"), ";", "");
+    ASSERT_EQ (starts.size(), 2);
+    EXPECT_EQ (starts[0], "1"); // sample 0 of the tone is zero: the pass starts on the first sound
+    EXPECT_EQ (starts[1], juce::String (3 * rate + 1));
+    EXPECT_EQ (labels[0].at ("heard"), "true;true");
+}
+
+TEST_F (RenderDataSet, LengthIsExactAndCutRendersSaySo)
+{
+    struct Case
+    {
+        const char* description;
+        juce::StringArray arguments;
+        const char* lengthSeconds;
+        const char* cut;
+    };
+    const Case cases[] = {
+        { "a tone cut short", { "--source", "sine", "--time-to-peak", "1" }, "1.2345", "true" },
+        { "silence after the sound",
+          { "--source", "sine", "--time-to-peak", "0.2", "--duration", "0.4" },
+          "3",
+          "false" },
+        { "two loops cut within the second",
+          { "--source", "noise", "--mode", "loop", "--passes", "2", "--time-to-peak", "0.5" },
+          "1.5",
+          "true" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--sample-rate", "16000", "--length", c.lengthSeconds, "--output", path ("length.wav"),
+                              "--labels", path ("length.csv") });
+        const auto run = runRender (arguments, false);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto expected = std::llround (juce::String (c.lengthSeconds).getDoubleValue() * 16000.0);
+        EXPECT_EQ (readAudio (folder.getChildFile ("length.wav")).samples.getNumSamples(), expected);
+        const auto label = readCsvRecords (folder.getChildFile ("length.csv")).at (0);
+        EXPECT_EQ (label.at ("length_samples"), juce::String (expected));
+        EXPECT_EQ (label.at ("cut"), c.cut);
+    }
+}
+
+TEST_F (RenderDataSet, SeedChoosesTheNoise)
+{
+    const auto render = [this] (const char* name, const char* seed) {
+        juce::StringArray arguments { "--source", "noise",          "--length", "0.3",      "--sample-rate",
+                                      "16000",    "--time-to-peak", "0.1",      "--output", path (name) };
+        if (seed != nullptr)
+            arguments.addArray ({ "--seed", seed });
+        EXPECT_EQ (runRender (arguments, false).exitCode, 0);
+        return folder.getChildFile (name);
+    };
+    const auto first = render ("one.wav", "1"), again = render ("again.wav", "1"), other = render ("two.wav", "2"),
+               unseeded = render ("none.wav", nullptr), zero = render ("zero.wav", "0");
+    EXPECT_TRUE (sameBytes (first, again));
+    EXPECT_FALSE (sameBytes (first, other));
+    EXPECT_TRUE (sameBytes (unseeded, zero)); // the sequence renders have always used
+}
+
+TEST_F (RenderDataSet, ShardsRunWithGnuParallelAddUpToTheSingleRun)
+{
+    const auto single = folder.getChildFile ("single"), sharded = folder.getChildFile ("sharded");
+    ASSERT_TRUE (single.createDirectory() && sharded.createDirectory());
+    const juce::StringArray drawing { "--count",        "5",        "--source",
+                                      "buzz",           "--speed",  "20mph..90mph",
+                                      "--time-to-peak", "0.2..0.4", "--sample-rate",
+                                      "16000",          "--length", "0.5" };
+
+    auto whole = drawing;
+    whole.addArray ({ "--output-folder", single.getFullPathName(), "--labels",
+                      single.getChildFile ("labels.csv").getFullPathName() });
+    ASSERT_EQ (runRender (whole, false).exitCode, 0);
+
+    // The README's recipe: one job per shard, {} standing for the shard's number (--quote keeps this
+    // test folder's parentheses from the shell).
+    juce::StringArray command { MOVANTA_PARALLEL_PROGRAM, "--quote", MOVANTA_RENDER_PROGRAM };
+    command.addArray (drawing);
+    command.addArray ({ "--output-folder", sharded.getFullPathName(), "--labels",
+                        sharded.getFullPathName() + "/labels-{}.csv", "--shard", "{}/2", ":::", "1", "2" });
+    const auto run = runProgram (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+
+    for (int row = 1; row <= 5; ++row)
+    {
+        const auto name = juce::String::formatted ("pass-%05d.wav", row);
+        EXPECT_TRUE (sameBytes (single.getChildFile (name), sharded.getChildFile (name))) << name;
+    }
+    auto shardLines = dataLinesOf (sharded.getChildFile ("labels-1.csv"));
+    shardLines.addArray (dataLinesOf (sharded.getChildFile ("labels-2.csv")));
+    shardLines.sort (false);
+    auto singleLines = dataLinesOf (single.getChildFile ("labels.csv"));
+    singleLines.sort (false);
+    EXPECT_EQ (shardLines.joinIntoString ("\n").replace (sharded.getFullPathName(), "FOLDER"),
+               singleLines.joinIntoString ("\n").replace (single.getFullPathName(), "FOLDER"));
+}
+
+TEST_F (RenderDataSet, EveryLoopPassIsLabelledOnePeriodAfterTheOneBefore)
+{
+    const auto run = runRender ({ "--source", "noise", "--mode", "loop", "--passes", "3", "--time-to-peak", "0.2",
+                                  "--sample-rate", "16000", "--output", path ("loop.wav"), "--labels",
+                                  path ("loop.csv") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto label = readCsvRecords (folder.getChildFile ("loop.csv")).at (0);
+    // The pass clock reads one sample period at the first sample, so the last sample of three
+    // periods is already the first of a fourth pass: labelled, and not heard.
+    EXPECT_EQ (label.at ("pass_count"), "4");
+    const auto emissions = juce::StringArray::fromTokens (label.at ("emission_s"), ";", "");
+    const auto arrivals = juce::StringArray::fromTokens (label.at ("arrival_s"), ";", "");
+    ASSERT_EQ (emissions.size(), 4);
+    ASSERT_EQ (arrivals.size(), 4);
+    // Two times to peak, as the engine maps the control (0.2 s in single precision).
+    const double period = 2.0 * label.at ("time_to_peak_s").getDoubleValue();
+    EXPECT_NEAR (period, 0.4, 1e-6);
+    for (int pass = 1; pass < 4; ++pass)
+    {
+        EXPECT_NEAR (emissions[pass].getDoubleValue() - emissions[pass - 1].getDoubleValue(), period, 1e-9);
+        EXPECT_NEAR (arrivals[pass].getDoubleValue() - arrivals[pass - 1].getDoubleValue(), period, 1e-9);
+    }
+    EXPECT_EQ (label.at ("heard"), "true;true;true;false");
+    EXPECT_EQ (juce::StringArray::fromTokens (label.at ("start_sample"), ";", "")[3],
+               juce::String (label.at ("length_samples").getLargeIntValue() - 1));
+}

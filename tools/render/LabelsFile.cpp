@@ -1,0 +1,25 @@
+#include "LabelsFile.h"
+
+#include "RenderError.h"
+
+#include <fstream>
+
+namespace movanta::render
+{
+LabelsFile::LabelsFile (const std::string& path)
+    : file (path, "--labels", {}), jsonLines (path.size() >= 6 && path.compare (path.size() - 6, 6, ".jsonl") == 0)
+{}
+
+void LabelsFile::write (const std::vector<LabelRecord>& records)
+{
+    std::ofstream stream (file.temporaryPath(), std::ios::binary | std::ios::trunc);
+    if (! jsonLines)
+        stream << labelCsvHeader() << '\n';
+    for (const auto& record : records)
+        stream << (jsonLines ? labelJsonLine (record) : labelCsvLine (record)) << '\n';
+    stream.close();
+    if (! stream)
+        throw RenderError ("writing " + file.shownName() + " failed");
+    file.commit();
+}
+} // namespace movanta::render
