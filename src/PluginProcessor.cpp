@@ -430,14 +430,13 @@ bool MovantaAudioProcessor::startBlock (juce::AudioBuffer<float>& buffer, BlockV
         // timeline jumping does, also when a control or Reset ended the pass in the same block.
         const bool transportStarted = block.hostPlaying && ! lastTimelineMotion.playing;
         const bool jumped = movanta::dsp::timelineJumped (lastHostTime, lastTimelineMotion, block.hostTime);
-        const bool restarted = modeSwitched || transportStarted || jumped;
-        if (! modeSwitched && restarted)
+        if (! modeSwitched && (transportStarted || jumped))
             restartAtHostTime();
         else if (motionActive == 0)
             triggerMotion();
         lastTimelineMotion = movanta::dsp::timelineMotionInto (lastHostTime, lastTimelineMotion, block.hostTime,
                                                                buffer.getNumSamples() / sampleRate, block.hostPlaying,
-                                                               restarted);
+                                                               modeSwitched || jumped);
         lastHostTime = block.hostTime;
         block.followsHostClock = true;
         // Within the block the pass clock runs at the timeline's speed, so a host playing at another

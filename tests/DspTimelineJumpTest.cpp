@@ -14,7 +14,7 @@ namespace
 constexpr double block = 512.0 / 48000.0;
 
 // A timeline that played on steadily into its last block at `rate`.
-TimelineMotion steadyAt (double rate, double blockSeconds = block) { return { blockSeconds, rate, true, true }; }
+TimelineMotion steadyAt (double rate, double blockSeconds = block) { return { blockSeconds, rate, true, true, true }; }
 } // namespace
 
 TEST (TimelineJump, OnlyAMoveAwayFromPlaybackIsAJump)
@@ -27,8 +27,11 @@ TEST (TimelineJump, OnlyAMoveAwayFromPlaybackIsAJump)
         double hostSeconds;
         bool jumped;
     };
-    const TimelineMotion stopped { block, 0.0, false, false };
-    const TimelineMotion justStarted { block, 0.0, true, false };
+    const TimelineMotion stopped { block, 0.0, false, false, false };
+    const TimelineMotion justStarted { block, 0.0, true, false, false };
+    // The move into the last block was a jump back by a block, or the first block of a host
+    // playing backwards: the next block tells which.
+    const TimelineMotion afterABackwardMove { block, -1.0, true, true, false };
     const Case cases[] = {
         { "first block with a time", -1.0, {}, 3.0, false },
         { "stopped transport repeats its time", 3.0, stopped, 3.0, false },
@@ -42,7 +45,11 @@ TEST (TimelineJump, OnlyAMoveAwayFromPlaybackIsAJump)
           false },
         { "steady at half speed", 3.0, steadyAt (0.5), 3.0 + 0.5 * block, false },
         { "speed changes from 1 to 2", 3.0, steadyAt (1.0), 3.0 + 2.0 * block, true },
-        { "playback after a jump", 0.0, { block, -1000.0, true, false }, block, false },
+        { "playback after a jump", 0.0, { block, -1000.0, true, true, false }, block, false },
+        { "backwards again: a host playing backwards", 3.0, afterABackwardMove, 3.0 - block, false },
+        { "steady backwards", 3.0, steadyAt (-1.0), 3.0 - block, false },
+        { "steady at eight times", 3.0, steadyAt (8.0), 3.0 + 8.0 * block, false },
+        { "four times from the transport's start", 3.0, justStarted, 3.0 + 4.0 * block, false },
         { "playback after the transport started", 3.0, justStarted, 3.0 + block, false },
         { "half speed from the transport's start", 3.0, justStarted, 3.0 + 0.5 * block, false },
         { "one and a half times from the transport's start", 3.0, justStarted, 3.0 + 1.5 * block, false },
@@ -56,18 +63,21 @@ TEST (TimelineJump, OnlyAMoveAwayFromPlaybackIsAJump)
 
 TEST (TimelineJump, TheRateIsMeasuredOverTheLastBlockOfSteadyPlayback)
 {
-    const auto first = timelineMotionInto (-1.0, {}, 2.0, 0.01, true, true);
+    const auto first = timelineMotionInto (-1.0, {}, 2.0, 0.01, true, false);
     EXPECT_EQ (first.rate, 1.0);
     EXPECT_EQ (first.blockSeconds, 0.01);
-    EXPECT_FALSE (first.rateKnown);
+    EXPECT_FALSE (first.rateMeasured);
 
     const auto next = timelineMotionInto (2.0, first, 2.02, 0.01, true, false);
     EXPECT_DOUBLE_EQ (next.rate, 2.0);
-    EXPECT_TRUE (next.rateKnown);
+    EXPECT_TRUE (next.rateMeasured && next.steady);
 
-    // A restart or a stopped block in between leaves the rate unknown.
-    EXPECT_FALSE (timelineMotionInto (2.0, first, 2.02, 0.01, true, true).rateKnown);
-    EXPECT_FALSE (timelineMotionInto (2.0, first, 2.0, 0.01, false, false).rateKnown);
+    // A jump is measured (the next block may show it was playback at a new speed) but not steady;
+    // a block that did not play measures nothing.
+    const auto jumped = timelineMotionInto (2.0, first, 2.02, 0.01, true, true);
+    EXPECT_TRUE (jumped.rateMeasured);
+    EXPECT_FALSE (jumped.steady);
+    EXPECT_FALSE (timelineMotionInto (2.0, first, 2.0, 0.01, false, false).rateMeasured);
     EXPECT_EQ (timelineMotionInto (2.0, first, 2.0, 0.01, false, false).rate, 0.0);
 }
 
@@ -81,14 +91,17 @@ TEST (TimelineJump, TheClockStepsAtThePlayRateOnlyWhenItDiffersByASamplePerBlock
         double step;
     };
     const Case cases[] = {
-        { "stopped", { block, 0.0, false, false }, 0.0 },
+        { "stopped", { block, 0.0, false, false, false }, 0.0 },
         { "normal speed", steadyAt (1.0), dt },
         { "drifting by half a sample per block", steadyAt (1.0 + 0.5 / 512.0), dt },
         { "half speed", steadyAt (0.5), 0.5 * dt },
         { "one and a half times", steadyAt (1.5), 1.5 * dt },
-        { "first block of the transport, rate unknown", { block, 0.0, true, false }, dt },
-        { "faster than any play rate", steadyAt (100.0), dt },
-        { "backwards", steadyAt (-1.0), dt },
+        { "four times, rounded up", steadyAt (4.0 + 1e-12), (4.0 + 1e-12) * dt },
+        { "eight times", steadyAt (8.0), 8.0 * dt },
+        { "backwards", steadyAt (-1.0), -dt },
+        { "playing with the time held", steadyAt (0.0), 0.0 },
+        { "first block of the transport, rate unknown", { block, 0.0, true, false, false }, dt },
+        { "the block after a jump", { block, -1000.0, true, true, false }, dt },
     };
     for (const auto& c : cases)
         EXPECT_EQ (timelineStepSeconds (c.motion, dt), c.step) << c.name;

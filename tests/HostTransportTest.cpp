@@ -251,14 +251,16 @@ TEST (HostTransport, TimecodeJumpPlaysExactlyAsAFreshStartThere)
     }
 }
 
-// A host playing at another speed moves its timeline on by more or less than a block each block;
-// once it runs steadily, the pass plays on instead of starting again on every block.
+// A host playing at another speed moves its timeline on by more or less than a block each block (or
+// back, playing backwards); once it runs steadily, the pass plays on instead of starting again on
+// every block, which would keep it silent.
 TEST (HostTransport, ATimelineRunningAtAnotherSpeedIsNotAJump)
 {
-    for (const double playRate : { 0.5, 1.05, 2.0 })
+    for (const double playRate : { 0.5, 1.05, 2.0, 8.0, -1.0 })
     {
         SCOPED_TRACE (playRate);
         HostedPass pass (2, micDistanceRaw (10.0), 0.125f); // Timecode, closest approach at 5 s
+        pass.transport.timelineSamples = static_cast<juce::int64> (4.0 * rate);
         pass.process (0.5);
         pass.playRate = playRate;
         pass.process (2.0);
@@ -317,8 +319,9 @@ TEST (HostTransport, APassAtAnotherPlayRateIsAsSmoothAsAtNormalSpeed)
     };
     const Case cases[] = {
         { "normal speed", 1.0, false },         { "changes to half speed", 0.5, false },
-        { "changes to 1.5 times", 1.5, false }, { "starts at half speed", 0.5, true },
-        { "starts at 1.5 times", 1.5, true },
+        { "changes to 1.5 times", 1.5, false }, { "changes to four times", 4.0, false },
+        { "plays backwards", -1.0, false },     { "starts at half speed", 0.5, true },
+        { "starts at 1.5 times", 1.5, true },   { "starts at four times", 4.0, true },
     };
     for (const auto& c : cases)
     {
