@@ -135,7 +135,8 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     runToEnd (env + "jack_wait -w -t 10", &waited);
     ASSERT_EQ (waited, 0u) << jalvFolder().getChildFile ("jackd.log").loadFileAsString();
 
-    BackgroundProgram jalv (env + "jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
+    // Its answers at the prompt go to the log as it prints them, not when it exits.
+    BackgroundProgram jalv (env + "stdbuf -oL jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
                                 + commands.getFullPathName() + "'",
                             jalvFolder().getChildFile ("jalv.log"));
     const bool portsUp = waitFor ([&] { return runToEnd (env + "jack_lsp").contains (client + ":audio_out_2"); });
@@ -187,6 +188,16 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     RecordProperty ("quietest_window_dbfs", juce::String (juce::Decibels::gainToDecibels (quietest), 1).toStdString());
     EXPECT_GT (loudest, 0.01f);
     EXPECT_GT (juce::Decibels::gainToDecibels (loudest) - juce::Decibels::gainToDecibels (quietest), 6.0f);
+
+    // jalv's own lists, as a user asks for them at its prompt: no preset (the bundle lists none, so
+    // no blank entry), then the parameters, which show that both commands have been answered. (jalv
+    // 1.6.6 prints 0 for every parameter of any plug-in whose parameters are LV2 properties, as
+    // the framework's are, so the values it prints are no test of the plug-in's.)
+    const auto jalvLog = jalvFolder().getChildFile ("jalv.log");
+    runToEnd ("printf 'presets\\ncontrols\\n' > '" + commands.getFullPathName() + "'");
+    EXPECT_TRUE (waitFor ([&] { return jalvLog.loadFileAsString().contains ("movanta_timeToPeak = "); }))
+        << jalvLog.loadFileAsString();
+    EXPECT_FALSE (jalvLog.loadFileAsString().contains (uri + ":preset")) << jalvLog.loadFileAsString();
 
     commands.deleteFile();
 }
