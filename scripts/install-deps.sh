@@ -8,8 +8,8 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
-    libsndfile1-dev libsoxr-dev sox
-    lilv-utils serdi jalv jackd2
+    libsndfile1-dev libsoxr-dev libflac-dev sox flac sndfile-programs
+    lilv-utils liblilv-dev serdi jalv jackd2
 )
 
 missing=()

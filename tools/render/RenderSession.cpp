@@ -2,6 +2,7 @@
 
 #include "AudioFileWriter.h"
 #include "FileChannels.h"
+#include "HeldOutput.h"
 #include "OptionTable.h"
 #include "OutputFile.h"
 #include "PassDescription.h"
@@ -210,6 +211,13 @@ std::string clippingText (juce::int64 clippedSamples, FileFormat format)
            + (format == FileFormat::flac ? "a .wav output with " : "") + "--bits 32, or less --gain)";
 }
 
+// "+17.2 dB": the gain --normalize applied.
+std::string signedDbText (double decibels)
+{
+    const auto text = text::fixed (decibels, 1);
+    return (decibels >= 0.0 && text.front() != '-' ? "+" + text : text) + " dB";
+}
+
 // The rates the engine is built for: those --sample-rate accepts.
 const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
@@ -281,8 +289,15 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
     juce::int64 longestLength = longestLengthFor (inputLength);
     const auto outputFormat = dsp::entryFormat (settings.micType);
     const auto fileChannels = fileChannelsFor (outputFormat);
-    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
-                            passSettingsText (settings, sampleRate));
+    // Normalized, the output is held until its peak is known, and the file is written after the
+    // render; otherwise each block goes straight into the file.
+    std::optional<AudioFileWriter> writer;
+    std::optional<HeldOutput> held;
+    if (settings.normalizeDbfs)
+        held.emplace (audioFile, fileChannels);
+    else
+        writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
+                        passSettingsText (settings, sampleRate));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
@@ -313,7 +328,10 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
         processor.processBlock (buffer, midi);
 
-        writer.write (buffer, numSamples);
+        if (held)
+            held->write (buffer, numSamples);
+        else
+            writer->write (buffer, numSamples);
         rendered += numSamples;
         const auto block = readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate,
                                        numSamples / sampleRate);
@@ -357,15 +375,60 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         snapshotSeconds = tracker.lastBlock().lastSampleSeconds;
     }
 
+    // The whole output scaled at once, so that its peak lands on the level asked for: the gain is
+    // the same for every sample, file and channel, and the summary and the comment give it. A
+    // silent output has no peak to move and stays as it is.
+    float outputPeak = tracker.outputPeak();
+    std::string normalizedText;
+    float normalizeGain = 1.0f;
+    if (held)
+    {
+        const float heldPeak = held->peak();
+        if (! std::isfinite (heldPeak))
+            throw RenderError (
+                "--normalize: the output holds samples that are not finite numbers; nothing was written");
+        std::string comment = passSettingsText (settings, sampleRate);
+        if (heldPeak > 0.0f)
+        {
+            normalizeGain = normalizingGain (heldPeak, *settings.normalizeDbfs);
+            const auto appliedDb = signedDbText (20.0 * std::log10 (static_cast<double> (normalizeGain)));
+            comment += "; normalized to a peak of " + text::fixed (*settings.normalizeDbfs, 1) + " dBFS: " + appliedDb
+                       + " after the plug-in";
+            normalizedText = ", normalized (" + appliedDb + " after the plug-in, from " + levelText (heldPeak) + ")";
+            outputPeak = heldPeak * normalizeGain;
+        }
+        else
+        {
+            comment += "; silent, so not normalized";
+            normalizedText = ", not normalized (nothing to scale)";
+            outputPeak = 0.0f;
+        }
+        writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, rendered,
+                        comment);
+        held->writeScaled (*writer, normalizeGain);
+        held.reset();
+    }
+
     const auto& timing = tracker.timing();
     if (plotFile)
-        writePng (*plotFile, drawPassPlot (history->ranges(), timing,
+    {
+        // The plot's output levels are those of the file.
+        auto ranges = history->ranges();
+        for (auto& range : ranges)
+            for (auto* block : { &range.low, &range.high })
+            {
+                block->outputPeakL *= normalizeGain;
+                block->outputPeakR *= normalizeGain;
+                block->outputPeakLoudest *= normalizeGain;
+            }
+        writePng (*plotFile, drawPassPlot (ranges, timing,
                                            { passDescription (settings), settings.metric,
                                              outputFormat != dsp::OutputFormat::stereo }));
+    }
     if (snapshotFile)
         writePng (*snapshotFile, *snapshot);
 
-    writer.close();
+    writer->close();
     audioFile.commit();
     if (plotFile)
         plotFile->commit();
@@ -374,10 +437,10 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
 
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
                           + fileChannels.description + ", " + text::fixed (sampleRate, 0) + " Hz, "
-                          + writer.sampleFormatText() + "; "
+                          + writer->sampleFormatText() + "; "
                           + timingText (timing, loopPeriod, settings.timeMode == TimeMode::loop, blockSize)
-                          + "; output peak " + levelText (tracker.outputPeak())
-                          + clippingText (writer.clippedSamples(), settings.format);
+                          + "; output peak " + levelText (outputPeak) + normalizedText
+                          + clippingText (writer->clippedSamples(), settings.format);
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)
