@@ -5,6 +5,7 @@
 // tone) and without moving the pass in time; every channel of a file reaches the processor as on a
 // host track of that width; a header's absurd rate is resampled or refused, never run; and a
 // header claiming more audio than the file holds renders the audio that is there, no more.
+// --normalize scales each output by one gain to its peak level, without clipping, and says so.
 #include "PluginProcessor.h"
 #include "RenderProgram.h"
 

@@ -211,6 +211,17 @@ std::string clippingText (juce::int64 clippedSamples, FileFormat format)
            + (format == FileFormat::flac ? "a .wav output with " : "") + "--bits 32, or less --gain)";
 }
 
+// What the file's comment records: the pass, and for Ambisonics what the channels are. A WAV says
+// that much in its header (a channel mask without loudspeakers); a FLAC has no marking its readers
+// honour (they take 4 channels for quad), so there the comment is the one place that says it.
+std::string commentFor (const RenderSettings& settings, double sampleRate, const FileChannels& channels)
+{
+    auto comment = passSettingsText (settings, sampleRate);
+    if (channels.extensible && channels.speakers.empty())
+        comment += "; channels " + channels.description + ", not loudspeaker feeds";
+    return comment;
+}
+
 // "+17.2 dB": the gain --normalize applied.
 std::string signedDbText (double decibels)
 {
@@ -297,7 +308,7 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         held.emplace (audioFile, fileChannels);
     else
         writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
-                        passSettingsText (settings, sampleRate));
+                        commentFor (settings, sampleRate, fileChannels));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
@@ -387,7 +398,7 @@ std::string renderPass (const RenderSettings& settings, const RenderProgress& pr
         if (! std::isfinite (heldPeak))
             throw RenderError (
                 "--normalize: the output holds samples that are not finite numbers; nothing was written");
-        std::string comment = passSettingsText (settings, sampleRate);
+        std::string comment = commentFor (settings, sampleRate, fileChannels);
         if (heldPeak > 0.0f)
         {
             normalizeGain = normalizingGain (heldPeak, *settings.normalizeDbfs);
