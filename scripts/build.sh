@@ -11,7 +11,10 @@ source scripts/ccache-env.sh
 # assertions, no hosting code in the plug-in.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=OFF \
       -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=OFF
-cmake --build build --parallel
+# CMAKE_BUILD_PARALLEL_LEVEL=N limits the build to N jobs at once (for a machine with little
+# memory); unset, Ninja runs its default (the cores + 2). cmake --build reads the variable only when
+# --parallel is not given, so it is passed on here.
+cmake --build build --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:-}
 
 build/tools/movanta-render --source buzz --speed 60mph \
     --output build/demo-pass.wav --plot build/demo-pass.png

@@ -2,6 +2,7 @@
 # Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release), once more under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the thread-safety test under ThreadSanitizer.
 # MOVANTA_SKIP_SANITIZERS=1 skips the two sanitizer builds for a quick local run.
+# CMAKE_BUILD_PARALLEL_LEVEL=N limits every build to N jobs at once, as in scripts/build.sh.
 # At the end, even after a failure, a table shows how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,7 +73,7 @@ configure_sanitizer_tree() {
 # plug-in's framework, so that it compiles the framework once instead of twice.
 asan_build() {
     configure_sanitizer_tree build-asan -O1 -DMOVANTA_SANITIZER=address -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=ON
-    cmake --build build-asan --parallel --target movanta_tests
+    cmake --build build-asan --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:-} --target movanta_tests
 }
 phase "ASan+UBSan build" asan_build
 phase "ASan+UBSan tests" env \
@@ -83,7 +84,7 @@ phase "ASan+UBSan tests" env \
 
 tsan_build() {
     configure_sanitizer_tree build-tsan -Og -DMOVANTA_SANITIZER=thread -DMOVANTA_BUILD_TOOLS=OFF
-    cmake --build build-tsan --parallel --target movanta_thread_tests
+    cmake --build build-tsan --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:-} --target movanta_thread_tests
 }
 phase "TSan build" tsan_build
 # ThreadSanitizer needs the classic address-space layout; newer kernels randomise it too widely.

@@ -151,7 +151,10 @@ bool MovantaAudioProcessor::acceptsMidi() const { return false; }
 bool MovantaAudioProcessor::producesMidi() const { return false; }
 bool MovantaAudioProcessor::isMidiEffect() const { return false; }
 bool MovantaAudioProcessor::hasEditor() const { return true; }
-int MovantaAudioProcessor::getNumPrograms() { return 1; }
+// One unnamed program for the hosts of the formats that need at least one (the VST3). An LV2 has
+// programs only as the presets its bundle lists, and the framework lists one for each program; a
+// preset that restores nothing, under an empty name, is only a dead entry in an LV2 host's list.
+int MovantaAudioProcessor::getNumPrograms() { return wrapperType == wrapperType_LV2 ? 0 : 1; }
 int MovantaAudioProcessor::getCurrentProgram() { return 0; }
 void MovantaAudioProcessor::setCurrentProgram (int) {}
 const juce::String MovantaAudioProcessor::getProgramName (int) { return {}; }

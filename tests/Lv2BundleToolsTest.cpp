@@ -2,7 +2,12 @@
 // plug-ins: lv2ls must list the absolute URI (a relative one cannot be resolved by any host),
 // lv2info must show the plug-in with its ports in their stereo groups and no empty author links,
 // and serdi must parse every Turtle file, in which the ten parameters are declared with their
-// names, ranges and defaults, and the bypass only as the host's "enabled" port.
+// names, ranges and defaults, and the bypass only as the host's "enabled" port. The bundle lists no
+// preset (the one program has nothing to restore). A host on lilv, as Ardour and jalv's generic
+// window are, reads each parameter's default from the bundle and hears from the plug-in itself
+// (patch:Set on its output port) every value a state restore changes, and nothing else: no value it
+// already has, no echo of its own.
+#include "HostedLv2Plugin.h"
 #include "ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +42,62 @@ juce::StringArray linesOf (const juce::String& text)
     auto lines = juce::StringArray::fromLines (text.trim());
     lines.trim();
     return lines;
+}
+
+// A parameter as an LV2 host sees it: its raw value (0..1) by default, and the value a saved state
+// gives it, which for some parameters is the default itself (a restore that changes nothing there).
+struct HostedValue
+{
+    const char* id;
+    const char* defaultValue;
+    const char* restoredValue;
+};
+
+// clang-format off
+const HostedValue hostedValues[] = {
+    { "distanceAtt",  "0.408248", "0.75" },
+    { "airEq",        "1",        "0.25" },
+    { "temperature",  "0.625",    "0.625" },
+    { "humidity",     "0.65",     "0.1" },
+    { "micRotation",  "0.5",      "0.5" },
+    { "gain",         "0.562341", "0.3" },
+    { "sourceSpeed",  "0.46415",  "0.46415" },
+    { "acceleration", "0.5",      "0.8" },
+    { "micDistance",  "0.256809", "0.5" },
+    { "timeToPeak",   "0.125",    "0.125" },
+};
+// clang-format on
+
+// The state restored: the plug-in's own block as the host stores it, with the values above.
+void writeLilvHostState (const juce::File& file)
+{
+    auto plugin = movanta::test::loadBuiltLv2Bundle();
+    ASSERT_NE (plugin, nullptr);
+    auto xml = movanta::test::pluginStateXml (*plugin);
+    ASSERT_NE (xml, nullptr);
+    for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+        for (const auto& value : hostedValues)
+            if (parameter->getStringAttribute ("id") == value.id)
+                parameter->setAttribute ("value", value.restoredValue);
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    const juce::String uri (MOVANTA_LV2_URI);
+    ASSERT_TRUE (file.replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                       "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+                                       "<> a state:State ;\n\tlv2:appliesTo <"
+                                       + uri + "> ;\n\tstate:state [ <" + uri + ":StateString> \""
+                                       + state.toBase64Encoding() + "\" ] .\n"));
+}
+
+// The values the plug-in announced in block N of the lilv host's run ("set NAME VALUE" lines).
+juce::StringArray blockLines (const juce::StringArray& lines, int block)
+{
+    juce::StringArray result;
+    const int start = lines.indexOf ("block " + juce::String (block));
+    for (int i = start + 1; start >= 0 && i < lines.size() && ! lines[i].startsWith ("block "); ++i)
+        if (lines[i].startsWith ("set "))
+            result.add (lines[i]);
+    return result;
 }
 } // namespace
 
@@ -92,6 +153,9 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
     const juce::String writable = plugin + " <http://lv2plug.in/ns/ext/patch#writable> ";
     const auto lines = linesOf (triples);
     EXPECT_TRUE (triples.contains ("<http://usefulinc.com/ns/doap#revision> \"1.0.0\" ."));
+    // The one program restores nothing, so the bundle offers no preset (the framework would list it
+    // under an empty name, which hosts show as a blank entry).
+    EXPECT_FALSE (triples.contains ("<http://lv2plug.in/ns/ext/presets#Preset>")) << triples;
 
     int declared = 0;
     for (const auto& line : lines)
@@ -114,4 +178,53 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
         EXPECT_TRUE (lines.contains (subject + lv2 + "default> \"" + p.defaultRaw
                                      + "\"^^<http://www.w3.org/2001/XMLSchema#" + type + "> ."));
     }
+}
+
+TEST (Lv2BundleTools, Lv2infoListsNoPreset)
+{
+    const auto info = run ({ "lv2info", MOVANTA_LV2_URI });
+    ASSERT_EQ (info.exitCode, 0u) << info.output;
+    // lv2info prints the heading for every plug-in, and one line under it for each preset: an
+    // indented label, blank for a preset without a name.
+    const auto lines = juce::StringArray::fromLines (info.output);
+    const int heading = lines.indexOf ("\tPresets: ");
+    ASSERT_GE (heading, 0) << info.output;
+    EXPECT_EQ (lines[heading + 1], "") << info.output;
+    EXPECT_EQ (lines[heading + 2], "\tPort 0:") << info.output;
+}
+
+TEST (Lv2BundleTools, ALilvHostSeesEveryParameterAtItsValue)
+{
+    const auto folder = juce::File (MOVANTA_TEST_ARTEFACT_DIR).getChildFile ("lv2-lilv-host");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto stateFile = folder.getChildFile ("restored-state.ttl");
+    writeLilvHostState (stateFile);
+
+    // Instantiated and run; a state restored and run; the host moves one control and runs twice.
+    const auto hosted = run ({ MOVANTA_LILV_HOST_PROGRAM, MOVANTA_LV2_URI, "run", "restore",
+                               stateFile.getFullPathName(), "run", "set", "gain", "0.9", "run", "run" });
+    ASSERT_EQ (hosted.exitCode, 0u) << hosted.output;
+    folder.getChildFile ("lilv-host.txt").replaceWithText (hosted.output);
+    const auto lines = linesOf (hosted.output);
+    ASSERT_TRUE (lines.contains ("restored") && lines.contains ("done")) << hosted.output;
+    const auto restored = blockLines (lines, 2);
+
+    int changed = 0;
+    for (const auto& value : hostedValues)
+    {
+        SCOPED_TRACE (value.id);
+        const juce::String name (value.id);
+        // What a generic control starts at, read from the bundle as Ardour's and jalv's are; the
+        // plug-in starts at exactly these values.
+        EXPECT_TRUE (lines.contains ("default " + name + " " + value.defaultValue)) << hosted.output;
+        // The restore announces each value it changes; one it leaves as it was, the host has.
+        const bool changes = juce::String (value.restoredValue) != value.defaultValue;
+        EXPECT_EQ (restored.contains ("set " + name + " " + value.restoredValue), changes) << hosted.output;
+        changed += changes ? 1 : 0;
+    }
+    EXPECT_EQ (restored.size(), changed) << hosted.output;
+    // Nothing while nothing changes: after instantiation, and after a value the host set itself.
+    EXPECT_TRUE (blockLines (lines, 1).isEmpty()) << hosted.output;
+    EXPECT_TRUE (blockLines (lines, 3).isEmpty()) << hosted.output;
+    EXPECT_TRUE (blockLines (lines, 4).isEmpty()) << hosted.output;
 }

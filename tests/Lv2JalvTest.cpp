@@ -120,7 +120,8 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     movanta::test::JackPortWatch ports (server);
     ASSERT_TRUE (ports.connected());
 
-    BackgroundProgram jalv (env + "jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
+    // Its answers at the prompt go to the log as it prints them, not when it exits.
+    BackgroundProgram jalv (env + "stdbuf -oL jalv -x -n " + client + " -l '" + stateFile.getFullPathName() + "' <> '"
                                 + commands.getFullPathName() + "'",
                             jalvFolder().getChildFile ("jalv.log"));
     ASSERT_TRUE (ports.waitForPorts (
@@ -174,6 +175,16 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     RecordProperty ("quietest_window_dbfs", juce::String (juce::Decibels::gainToDecibels (quietest), 1).toStdString());
     EXPECT_GT (loudest, 0.01f);
     EXPECT_GT (juce::Decibels::gainToDecibels (loudest) - juce::Decibels::gainToDecibels (quietest), 6.0f);
+
+    // jalv's own lists, as a user asks for them at its prompt: no preset (the bundle lists none, so
+    // no blank entry), then the parameters, which show that both commands have been answered. (jalv
+    // 1.6.6 prints 0 for every parameter of any plug-in whose parameters are LV2 properties, as
+    // the framework's are, so the values it prints are no test of the plug-in's.)
+    const auto jalvLog = jalvFolder().getChildFile ("jalv.log");
+    runToEnd ("printf 'presets\\ncontrols\\n' > '" + commands.getFullPathName() + "'");
+    EXPECT_TRUE (waitFor ([&] { return jalvLog.loadFileAsString().contains ("movanta_timeToPeak = "); }))
+        << jalvLog.loadFileAsString();
+    EXPECT_FALSE (jalvLog.loadFileAsString().contains (uri + ":preset")) << jalvLog.loadFileAsString();
 
     commands.deleteFile();
 }

@@ -195,7 +195,9 @@ TEST_F (TimeModeFixture, SpeedAccelerationAndTimeToPeakEndThePassMicDistanceDoes
         const double expected = c.restarts ? 480.0 / rate : 11 * 480.0 / rate;
         EXPECT_NEAR (fresh.motionTime, expected, 1e-9) << c.id;
         if (! c.restarts)
+        {
             EXPECT_EQ (fresh.closestDistance, closestBefore) << c.id; // takes effect at the next trigger
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // tone) and without moving the pass in time; every channel of a file reaches the processor as on a
 // host track of that width; a header's absurd rate is resampled or refused, never run; and a
 // header claiming more audio than the file holds renders the audio that is there, no more.
+// --normalize scales each output by one gain to its peak level, without clipping, and says so.
 #include "PluginProcessor.h"
 #include "RenderProgram.h"
 
@@ -456,4 +457,128 @@ TEST_F (RenderFiles, AHeaderClaimingMoreAudioThanTheFileHoldsEndsWithTheRealAudi
                                     sizeof (float) * static_cast<size_t> (fromHonest.samples.getNumSamples())),
                        0);
     }
+}
+
+namespace
+{
+// The largest sample magnitude over every channel of a file, as --normalize measures it.
+float filePeak (const Audio& audio)
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < audio.samples.getNumChannels(); ++channel)
+        peak = std::max (peak, audio.samples.getMagnitude (channel, 0, audio.samples.getNumSamples()));
+    return peak;
+}
+} // namespace
+
+TEST_F (RenderFiles, NormalizeScalesTheWholeOutputToItsPeakLevelAndSaysByHowMuch)
+{
+    // A quiet pass, a clipping one, a wide one in FLAC and one above full scale in float; each
+    // output is the same render as without --normalize, times one gain, with its peak (over all
+    // channels) at the level asked for, and no sample cut off.
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        const char* level;
+        int channels;
+        float tolerance; // the file's resolution at full scale
+    };
+    const juce::StringArray loud { "--level", "0", "--mic-distance", "3.3", "--gain", "20", "--mic", "omni" };
+    const Case cases[] = {
+        { "quiet.wav", {}, "-1", 2, 1.0f / 8388608.0f },
+        { "loud.wav", loud, "0", 2, 1.0f / 8388608.0f },
+        { "foa.flac", { "--mic", "foa", "--mic-rotation", "-90" }, "-3", 4, 1.0f / 8388608.0f },
+        { "float.wav", { "--bits", "32" }, "6", 2, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray common { "--source", "buzz", "--duration", "2", "--time-to-peak", "1" };
+        common.addArray (c.arguments);
+        const auto plainFile = folder.getChildFile (juce::String ("plain-") + c.name);
+        const auto normalizedFile = folder.getChildFile (c.name);
+        auto plainArguments = common;
+        plainArguments.addArray ({ "--output", plainFile.getFullPathName() });
+        const auto plainRun = runRender (plainArguments, false);
+        ASSERT_EQ (plainRun.exitCode, 0) << plainRun.captured;
+        // For the 24-bit files, the reference is the same render in float, before any rounding.
+        auto referenceArguments = common;
+        if (! c.arguments.contains ("--bits"))
+            referenceArguments.addArray ({ "--bits", "32" });
+        referenceArguments.addArray ({ "--output", path ("reference.wav") });
+        ASSERT_EQ (runRender (referenceArguments, false).exitCode, 0);
+        auto normalizedArguments = common;
+        normalizedArguments.addArray ({ "--normalize", c.level, "--output", normalizedFile.getFullPathName() });
+        const auto normalizedRun = runRender (normalizedArguments, false);
+        ASSERT_EQ (normalizedRun.exitCode, 0) << normalizedRun.captured;
+
+        const auto reference = readAudio (folder.getChildFile ("reference.wav"));
+        const auto normalized = readAudio (normalizedFile);
+        ASSERT_EQ (normalized.samples.getNumChannels(), c.channels);
+        ASSERT_EQ (normalized.samples.getNumSamples(), reference.samples.getNumSamples());
+        const float target = juce::Decibels::decibelsToGain (juce::String (c.level).getFloatValue(), -1000.0f);
+        const float peak = filePeak (normalized);
+        EXPECT_LE (peak, target) << "never above the level";
+        EXPECT_NEAR (peak, target, c.tolerance + target * 1.0e-6f);
+
+        // One gain for every sample of every channel: the reference scaled, to the file's resolution.
+        const float gain = target / filePeak (reference);
+        float largestError = 0.0f;
+        for (int channel = 0; channel < c.channels; ++channel)
+            for (int i = 0; i < normalized.samples.getNumSamples(); ++i)
+                largestError = std::max (largestError, std::abs (normalized.samples.getSample (channel, i)
+                                                                 - reference.samples.getSample (channel, i) * gain));
+        EXPECT_LE (largestError, c.tolerance + target * 1.0e-6f);
+
+        // The summary and the file's comment give the level and the gain applied; nothing is clipped.
+        const auto appliedDb = juce::Decibels::gainToDecibels (gain);
+        const auto applied = (appliedDb >= 0.0f ? "+" : "") + juce::String (appliedDb, 1) + " dB after the plug-in";
+        EXPECT_TRUE (normalizedRun.captured.contains ("output peak " + juce::String (c.level) + ".0 dBFS, normalized ("
+                                                      + applied + ", from "))
+            << normalizedRun.captured;
+        EXPECT_FALSE (normalizedRun.captured.contains ("clipped")) << normalizedRun.captured;
+        EXPECT_NE (
+            commentOf (normalizedFile)
+                .find (("; normalized to a peak of " + juce::String (c.level) + ".0 dBFS: " + applied).toStdString()),
+            std::string::npos)
+            << commentOf (normalizedFile);
+    }
+    // Without --normalize, the loud pass clips: the case above is the one that needs it.
+    EXPECT_TRUE (
+        runRender ({ "--source", "buzz", "--duration", "2", "--time-to-peak", "1", "--level", "0", "--mic-distance",
+                     "3.3", "--gain", "20", "--mic", "omni", "--output", path ("clips.wav") },
+                   false)
+            .captured.contains ("clipped"));
+}
+
+TEST_F (RenderFiles, NormalizeTreatsEachFileOfABatchOnItsOwnAndLeavesSilenceAlone)
+{
+    // Two inputs 30 dB apart, and one of silence: each output of the batch peaks at the level
+    // asked for, whatever its input's level; the silent one stays silent, and says so.
+    const auto inputs = folder.getChildFile ("inputs");
+    const auto outputs = folder.getChildFile ("outputs");
+    ASSERT_TRUE (inputs.createDirectory() && outputs.createDirectory());
+    ASSERT_TRUE (
+        writeSine (inputs.getChildFile ("loud.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, 440.0, 1.0, 0.5));
+    ASSERT_TRUE (writeSine (inputs.getChildFile ("soft.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, 440.0, 1.0,
+                            0.5 * std::pow (10.0, -30.0 / 20.0)));
+    ASSERT_TRUE (
+        writeSine (inputs.getChildFile ("silent.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, 440.0, 1.0, 0.0));
+    const auto run = runRender ({ "--input", inputs.getFullPathName(), "--output-folder", outputs.getFullPathName(),
+                                  "--time-to-peak", "0.5", "--normalize", "-6", "--jobs", "2" },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    for (const char* name : { "loud.wav", "soft.wav" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (filePeak (readAudio (outputs.getChildFile (name)))), -6.0f,
+                     0.001f);
+    }
+    EXPECT_EQ (filePeak (readAudio (outputs.getChildFile ("silent.wav"))), 0.0f);
+    EXPECT_TRUE (run.captured.contains ("output peak silence, not normalized (nothing to scale)")) << run.captured;
+    EXPECT_NE (commentOf (outputs.getChildFile ("silent.wav")).find ("; silent, so not normalized"), std::string::npos);
+    // No held render is left behind, in the folder or beside it.
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 3);
+    EXPECT_EQ (outputs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
 }

@@ -3,7 +3,8 @@
 // sound needs to reach the microphone, and its measured pitch before and after the closest approach
 // is the Doppler shift of the requested speed; Loop renders whole passes; the plot and the editor
 // snapshot are PNGs of their sizes; metric and imperial spellings of one pass give identical audio;
-// every kind of bad input gives one short line on stderr, a non-zero exit and no file at all.
+// every kind of bad input gives one short line on stderr, a non-zero exit and no file at all; sparse
+// hits start a Signal pass anew after each quiet second past the closest approach, not a Loop pass.
 #include "RenderProgram.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -253,6 +254,13 @@ TEST_F (RenderProgram, BadInputGivesOneLineAndLeavesNoFile)
         { { "--source", "sine", "--passes", "3", "-o", out }, "--passes applies only to --mode loop" },
         { { "--source", "sine", "-o", path ("out.mp3") }, "must name a .wav or .flac file" },
         { { "--source", "sine", "--bits", "32", "-o", path ("out.flac") }, "FLAC holds integer samples only" },
+        { { "--source", "sine", "--normalize", "0.5", "-o", out },
+          "--normalize: 0.5 dBFS is above full scale, which a 24-bit file cannot hold; use 0 dBFS or less, or --bits 32" },
+        { { "--source", "sine", "--normalize", "1", "-o", path ("out.flac") },
+          "--normalize: 1 dBFS is above full scale" },
+        { { "--source", "sine", "--normalize", "30", "--bits", "32", "-o", out },
+          "--normalize: 30 dBFS is outside -120 to 20 dBFS" },
+        { { "--source", "sine", "--normalize", "loud", "-o", out }, "--normalize: 'loud' is not a number of dBFS" },
         { { "--input", path ("notes.wav"), "--input", path ("folder.wav"), "-o", out },
           "several inputs need --output-folder" },
         { { "--source", "sine", "--jobs", "2", "-o", out }, "--jobs applies only to a batch" },
@@ -337,6 +345,8 @@ TEST_F (RenderProgram, HelpListsEveryOptionWithItsRangeAndDefault)
         "--jobs N",
         "--format wav|flac",
         "--bits 24|32",
+        "--normalize DBFS",
+        "-120 to 20 dBFS; default off",
         "--sample-rate HZ",
         "--block-size N",
         "--plot FILE.png",
@@ -474,4 +484,35 @@ TEST_F (RenderProgram, TheSummaryDescribesThePassesThatWereWritten)
     EXPECT_TRUE (twoPasses.captured.contains (
         "2 passes, starting at 0.00 s (closest approach at 1.00 s), 4.00 s (closest approach at 5.00 s);"))
         << twoPasses.captured;
+}
+
+TEST_F (RenderProgram, SparseHitsStartASignalPassAnewButRunThroughALoop)
+{
+    // Short decaying bursts every 1.5 s, as drum hits: once the closest approach (5 s) is past, the
+    // gap after a hit keeps the output below -80 dBFS for a second, so in Signal mode the hit at
+    // 6 s starts a new pass, closest at 11 s, as the guide says; in Loop mode the pass runs on.
+    const auto hits = folder.getChildFile ("hits.wav");
+    {
+        SF_INFO info {};
+        info.samplerate = 48000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* handle = sf_open (hits.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (handle, nullptr);
+        std::vector<float> samples (12 * 48000, 0.0f);
+        juce::Random random (1);
+        for (int hit = 0; hit < 8; ++hit)
+            for (int i = 0; i < 14400; ++i)
+                samples[static_cast<size_t> (hit * 72000 + i)] = 0.5f * (2.0f * random.nextFloat() - 1.0f)
+                                                                 * std::exp (-static_cast<float> (i) / 1440.0f);
+        sf_writef_float (handle, samples.data(), static_cast<sf_count_t> (samples.size()));
+        sf_close (handle);
+    }
+    const auto signal = runRender ({ "--input", hits.getFullPathName(), "-o", path ("signal.wav") }, false);
+    ASSERT_EQ (signal.exitCode, 0) << signal.captured;
+    EXPECT_TRUE (signal.captured.contains ("closest approaches at 5.00 s, 11.00 s;")) << signal.captured;
+    const auto loop = runRender ({ "--input", hits.getFullPathName(), "--mode", "loop", "-o", path ("loop.wav") },
+                                 false);
+    ASSERT_EQ (loop.exitCode, 0) << loop.captured;
+    EXPECT_TRUE (loop.captured.contains ("closest approach at 5.00 s;")) << loop.captured;
 }

@@ -2,7 +2,8 @@
 // soa and toa write that many channels, WAVs as WAVE_FORMAT_EXTENSIBLE with the channel masks of
 // 5.1 (0x60F) and 7.1 (0x63F) and without speaker positions for Ambisonics, which SoX opens with
 // the right channel count; FLAC refuses the orders that need more than 8 channels with one clear
-// line. The files' channels, in the files' own order (L R C LFE Ls Rs; L R C LFE Lrs Rrs Lss Rss;
+// line; an Ambisonic file's comment says its channels are no loudspeaker feeds, and a FLAC carries no
+// channel-mask comment. The files' channels, in the files' own order (L R C LFE Ls Rs; L R C LFE Lrs Rrs Lss Rss;
 // ACN), are compared sample by sample with an omni render of the same pass, in the plain geometry
 // and in the film pass-by (rotation 90 degrees, direction flipped).
 #include "RenderProgram.h"
@@ -43,6 +44,18 @@ std::optional<std::uint32_t> channelMaskOf (const juce::File& file)
     return std::nullopt;
 }
 
+std::string surroundCommentOf (const juce::File& file)
+{
+    SF_INFO info {};
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
+        return {};
+    const char* comment = sf_get_string (handle, SF_STR_COMMENT);
+    std::string result = comment != nullptr ? comment : "";
+    sf_close (handle);
+    return result;
+}
+
 movanta::test::Channels channelsOf (const Audio& audio)
 {
     movanta::test::Channels channels;
@@ -72,14 +85,22 @@ TEST_F (RenderSurround, WritesEachFormatWithItsChannelsAndMask)
         const char* bits;
         int channels;
         std::optional<std::uint32_t> mask; // none: FLAC
+        const char* channelsNamed;         // what the comment says the channels are, for Ambisonics
     };
+    // clang-format off
     const Case cases[] = {
-        { "5.1", "a.wav", "24", 6, 0x60F }, { "7.1", "b.wav", "32", 8, 0x63F },
-        { "foa", "c.wav", "24", 4, 0u },    { "soa", "d.wav", "32", 9, 0u },
-        { "toa", "e.wav", "24", 16, 0u },   { "toa", "f.wav", "32", 16, 0u },
-        { "5.1", "g.flac", "24", 6, {} },   { "7.1", "h.flac", "24", 8, {} },
-        { "foa", "i.flac", "24", 4, {} },   { "TOA (ORTF fallback)", "j.wav", "24", 16, 0u },
+        { "5.1", "a.wav",  "24", 6,  0x60F, nullptr },
+        { "7.1", "b.wav",  "32", 8,  0x63F, nullptr },
+        { "foa", "c.wav",  "24", 4,  0u,    "FOA AmbiX ACN/SN3D (4 channels)" },
+        { "soa", "d.wav",  "32", 9,  0u,    "SOA AmbiX ACN/SN3D (9 channels)" },
+        { "toa", "e.wav",  "24", 16, 0u,    "TOA AmbiX ACN/SN3D (16 channels)" },
+        { "toa", "f.wav",  "32", 16, 0u,    "TOA AmbiX ACN/SN3D (16 channels)" },
+        { "5.1", "g.flac", "24", 6,  {},    nullptr },
+        { "7.1", "h.flac", "24", 8,  {},    nullptr },
+        { "foa", "i.flac", "24", 4,  {},    "FOA AmbiX ACN/SN3D (4 channels)" },
+        { "TOA (ORTF fallback)", "j.wav", "24", 16, 0u, "TOA AmbiX ACN/SN3D (16 channels)" },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.output);
@@ -96,6 +117,27 @@ TEST_F (RenderSurround, WritesEachFormatWithItsChannelsAndMask)
                                       juce::ChildProcess::wantStdOut);
         EXPECT_EQ (soxi.exitCode, 0);
         EXPECT_EQ (soxi.captured.trim(), juce::String (c.channels));
+
+        // Ambisonic channels are no loudspeaker feeds, which the comment says in every format.
+        const auto comment = surroundCommentOf (file);
+        const auto named = comment.find (std::string ("; channels ")
+                                         + (c.channelsNamed != nullptr ? c.channelsNamed : "")
+                                         + ", not loudspeaker feeds");
+        EXPECT_EQ (named != std::string::npos, c.channelsNamed != nullptr) << comment;
+
+        // A FLAC holds its channels in the order FLAC assigns by their count. Its one marking of
+        // another layout, the WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment, is not written: FLAC's
+        // own decoder takes a mask of 0 (no loudspeakers) for none and decodes FOA as quad all the
+        // same, and FFmpeg refuses it as invalid.
+        if (! c.mask)
+        {
+            const auto listed = runProgram (
+                { MOVANTA_METAFLAC_PROGRAM, "--list", "--block-type=VORBIS_COMMENT", file.getFullPathName() },
+                juce::ChildProcess::wantStdOut);
+            EXPECT_EQ (listed.exitCode, 0);
+            EXPECT_TRUE (listed.captured.contains ("comment=Movanta pass of")) << listed.captured;
+            EXPECT_FALSE (listed.captured.contains ("WAVEFORMATEXTENSIBLE_CHANNEL_MASK")) << listed.captured;
+        }
     }
 
     for (const char* mic : { "soa", "toa" })

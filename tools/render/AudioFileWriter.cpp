@@ -98,34 +98,34 @@ AudioFileWriter::~AudioFileWriter()
 void AudioFileWriter::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const int count = channels.count;
-    const auto size = static_cast<size_t> (numSamples) * static_cast<size_t> (count);
-    const auto at = [count] (int i, int channel) { return static_cast<size_t> (i * count + channel); };
-    const auto sample = [&] (int channel, int i) {
-        return buffer.getSample (channels.bufferChannel[static_cast<size_t> (channel)], i);
-    };
+    interleaved.resize (static_cast<size_t> (numSamples) * static_cast<size_t> (count));
+    for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < count; ++channel)
+            interleaved[static_cast<size_t> (i * count + channel)] = buffer.getSample (
+                channels.bufferChannel[static_cast<size_t> (channel)], i);
+    writeInterleaved (interleaved.data(), numSamples);
+}
+
+void AudioFileWriter::writeInterleaved (const float* frames, int numFrames)
+{
+    const auto size = static_cast<size_t> (numFrames) * static_cast<size_t> (channels.count);
     sf_count_t written = 0;
     errno = 0;
     if (bitsPerSample == 32)
     {
-        floats.resize (size);
-        for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < count; ++channel)
-                floats[at (i, channel)] = sample (channel, i);
-        written = sf_writef_float (file, floats.data(), numSamples);
+        written = sf_writef_float (file, frames, numFrames);
     }
     else
     {
         integers.resize (size);
-        for (int i = 0; i < numSamples; ++i)
-            for (int channel = 0; channel < count; ++channel)
-            {
-                const float value = sample (channel, i);
-                clipped += std::abs (value) > 1.0f ? 1 : 0;
-                integers[at (i, channel)] = integerFromFloat (value);
-            }
-        written = sf_writef_int (file, integers.data(), numSamples);
+        for (size_t i = 0; i < size; ++i)
+        {
+            clipped += std::abs (frames[i]) > 1.0f ? 1 : 0;
+            integers[i] = integerFromFloat (frames[i]);
+        }
+        written = sf_writef_int (file, integers.data(), numFrames);
     }
-    if (written != numSamples)
+    if (written != numFrames)
         throw RenderError ("writing " + shownName + " failed: " + reasonFor (errno, sf_strerror (file)));
 }
 

@@ -32,6 +32,9 @@ public:
     // Throws RenderError when the disk refuses.
     void write (const juce::AudioBuffer<float>& buffer, int numSamples);
 
+    // The same from frames already in the file's channel order, interleaved; throws as write().
+    void writeInterleaved (const float* frames, int numFrames);
+
     // Completes the file's header; throws RenderError when it cannot.
     void close();
 
@@ -51,6 +54,6 @@ private:
     bool rf64 = false;
     juce::int64 clipped = 0;
     std::vector<int> integers;
-    std::vector<float> floats;
+    std::vector<float> interleaved;
 };
 } // namespace movanta::render

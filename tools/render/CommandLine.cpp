@@ -366,6 +366,17 @@ CommandLine settingsFrom (const GivenOptions& given)
     settings.bitsPerSample = choice ("bits", 0) == 1 ? 32 : 24;
     readOutputs (given, settings, result.batch);
 
+    // A normalized file is made to be played as it is: in 24 bits, a peak above full scale would
+    // only be cut off again.
+    if (has ("normalize"))
+    {
+        settings.normalizeDbfs = number ("normalize", 0.0);
+        if (*settings.normalizeDbfs > 0.0 && settings.bitsPerSample != 32)
+            throw Failure { "--normalize: " + numberText (*settings.normalizeDbfs)
+                            + " dBFS is above full scale, which a 24-bit file cannot hold; use 0 dBFS or less, or"
+                            + " --bits 32 with a WAV output" };
+    }
+
     for (const char* picture : { "plot", "editor-snapshot" })
         if (has (picture) && ! endsWith (value (picture), ".png"))
             throw Failure { std::string ("--") + picture + ": '" + value (picture) + "' must name a .png file" };

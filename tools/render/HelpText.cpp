@@ -71,11 +71,13 @@ std::string helpText()
         "Numbers may carry their unit (60mph, \"96.6 km/h\", 3m, 20C); a bare number is in the unit system of\n"
         "--units. Values that the plug-in's display would round into a range are accepted and limited to it.\n\n"
         "A file at another rate than --sample-rate is resampled at very high quality (libsoxr). Each output\n"
-        "records the pass's settings in its comment (sndfile-info shows it; soxi -a too, for a FLAC).\n\n"
+        "records the pass's settings in its comment (sndfile-info shows it; for a FLAC, soxi -a and\n"
+        "metaflac --list too).\n\n"
         "Input and output\n";
     text += pathHelp ("input") + choiceHelp ("source") + numberHelp ("frequency") + numberHelp ("duration")
-            + numberHelp ("level") + pathHelp ("output") + choiceHelp ("bits") + numberHelp ("sample-rate")
-            + numberHelp ("block-size") + pathHelp ("plot") + pathHelp ("editor-snapshot") + numberHelp ("snapshot-at");
+            + numberHelp ("level") + pathHelp ("output") + choiceHelp ("bits") + numberHelp ("normalize")
+            + numberHelp ("sample-rate") + numberHelp ("block-size") + pathHelp ("plot") + pathHelp ("editor-snapshot")
+            + numberHelp ("snapshot-at");
     text += "\nBatch (one summary line per file; a file that fails is reported and the others go on)\n"
             + pathHelp ("output-folder") + numberHelp ("jobs") + choiceHelp ("format");
     text += "\nData sets (a table of renders: one per row; rows that fail their check are named by row and column\n"

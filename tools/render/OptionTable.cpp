@@ -78,6 +78,7 @@ const std::vector<NumberOption>& numberOptions()
         { "passes", "N", "", 1.0, 1000.0, true, "1", "Loop mode: number of passes to render" },
         { "start", "S", "s", -3600.0, 86400.0, false, "0 s", "host timeline position of the first sample (Timecode mode follows it; negative is pre-roll)" },
         { "sample-rate", "HZ", "Hz", 8000.0, 384000.0, true, "the input file's rate, 48000 Hz for built-in sources", "processing and output sample rate (a file is resampled)" },
+        { "normalize", "DBFS", "dBFS", -120.0, 20.0, false, "off", "scale the whole output after the render so that its peak (the largest sample in any channel) is this level; above 0 dBFS only with --bits 32" },
         { "block-size", "N", "samples", 1.0, 16384.0, true, "512", "samples per processBlock call, as a host would use" },
         { "snapshot-at", "S", "s", 0.0, 86400.0, false, "when the source passes the closest point", "moment of the pass the editor snapshot shows, in seconds from the start of the output" },
         { "jobs", "N", "", 1.0, 256.0, true, "the number of cores", "files rendered at once, each through its own processor" },

@@ -2,6 +2,7 @@
 
 #include "AudioFileWriter.h"
 #include "FileChannels.h"
+#include "HeldOutput.h"
 #include "OptionTable.h"
 #include "OutputFile.h"
 #include "PassDescription.h"
@@ -226,6 +227,24 @@ std::string clippingText (juce::int64 clippedSamples, FileFormat format)
            + (format == FileFormat::flac ? "a .wav output with " : "") + "--bits 32, or less --gain)";
 }
 
+// What the file's comment records: the pass, and for Ambisonics what the channels are. A WAV says
+// that much in its header (a channel mask without loudspeakers); a FLAC has no marking its readers
+// honour (they take 4 channels for quad), so there the comment is the one place that says it.
+std::string commentFor (const RenderSettings& settings, double sampleRate, const FileChannels& channels)
+{
+    auto comment = passSettingsText (settings, sampleRate);
+    if (channels.extensible && channels.speakers.empty())
+        comment += "; channels " + channels.description + ", not loudspeaker feeds";
+    return comment;
+}
+
+// "+17.2 dB": the gain --normalize applied.
+std::string signedDbText (double decibels)
+{
+    const auto text = text::fixed (decibels, 1);
+    return (decibels >= 0.0 && text.front() != '-' ? "+" + text : text) + " dB";
+}
+
 // The rates the engine is built for: those --sample-rate accepts.
 const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
@@ -304,8 +323,15 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     juce::int64 longestLength = longestLengthFor (inputLength);
     const auto outputFormat = dsp::entryFormat (settings.micType);
     const auto fileChannels = fileChannelsFor (outputFormat);
-    AudioFileWriter writer (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
-                            passSettingsText (settings, sampleRate));
+    // Normalized, the output is held until its peak is known, and the file is written after the
+    // render; otherwise each block goes straight into the file.
+    std::optional<AudioFileWriter> writer;
+    std::optional<HeldOutput> held;
+    if (settings.normalizeDbfs)
+        held.emplace (audioFile, fileChannels);
+    else
+        writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
+                        commentFor (settings, sampleRate, fileChannels));
 
     MovantaAudioProcessor processor;
     RenderPlayHead playHead;
@@ -345,7 +371,10 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
 
         processor.processBlock (buffer, midi);
 
-        writer.write (buffer, numSamples);
+        if (held)
+            held->write (buffer, numSamples);
+        else
+            writer->write (buffer, numSamples);
         recorder.finishBlock (numSamples);
         passLog.add (recorder.passStarts());
         if (track)
@@ -401,17 +430,62 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
         snapshotSeconds = tracker.lastBlock().lastSampleSeconds;
     }
 
+    // The whole output scaled at once, so that its peak lands on the level asked for: the gain is
+    // the same for every sample, file and channel, and the summary and the comment give it. A
+    // silent output has no peak to move and stays as it is.
+    float outputPeak = tracker.outputPeak();
+    std::string normalizedText;
+    float normalizeGain = 1.0f;
+    if (held)
+    {
+        const float heldPeak = held->peak();
+        if (! std::isfinite (heldPeak))
+            throw RenderError (
+                "--normalize: the output holds samples that are not finite numbers; nothing was written");
+        std::string comment = commentFor (settings, sampleRate, fileChannels);
+        if (heldPeak > 0.0f)
+        {
+            normalizeGain = normalizingGain (heldPeak, *settings.normalizeDbfs);
+            const auto appliedDb = signedDbText (20.0 * std::log10 (static_cast<double> (normalizeGain)));
+            comment += "; normalized to a peak of " + text::fixed (*settings.normalizeDbfs, 1) + " dBFS: " + appliedDb
+                       + " after the plug-in";
+            normalizedText = ", normalized (" + appliedDb + " after the plug-in, from " + levelText (heldPeak) + ")";
+            outputPeak = heldPeak * normalizeGain;
+        }
+        else
+        {
+            comment += "; silent, so not normalized";
+            normalizedText = ", not normalized (nothing to scale)";
+            outputPeak = 0.0f;
+        }
+        writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, rendered,
+                        comment);
+        held->writeScaled (*writer, normalizeGain);
+        held.reset();
+    }
+
     const auto& timing = tracker.timing();
     if (plotFile)
-        writePng (*plotFile, drawPassPlot (history->ranges(), timing,
+    {
+        // The plot's output levels are those of the file.
+        auto ranges = history->ranges();
+        for (auto& range : ranges)
+            for (auto* block : { &range.low, &range.high })
+            {
+                block->outputPeakL *= normalizeGain;
+                block->outputPeakR *= normalizeGain;
+                block->outputPeakLoudest *= normalizeGain;
+            }
+        writePng (*plotFile, drawPassPlot (ranges, timing,
                                            { passDescription (settings), settings.metric,
                                              outputFormat != dsp::OutputFormat::stereo }));
+    }
     if (snapshotFile)
         writePng (*snapshotFile, *snapshot);
 
     if (track)
         track->close();
-    writer.close();
+    writer->close();
     audioFile.commit();
     if (trackOutput)
         trackOutput->commit();
@@ -429,12 +503,12 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     const bool severalSignalPasses = settings.timeMode == TimeMode::signal && result.output.passes.size() > 1;
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
                           + fileChannels.description + ", " + text::fixed (sampleRate, 0) + " Hz, "
-                          + writer.sampleFormatText() + "; "
+                          + writer->sampleFormatText() + "; "
                           + (severalSignalPasses
                                  ? signalPassesText (result.output.passes)
                                  : timingText (timing, loopPeriod, settings.timeMode == TimeMode::loop, blockSize))
-                          + "; output peak " + levelText (tracker.outputPeak())
-                          + clippingText (writer.clippedSamples(), settings.format);
+                          + "; output peak " + levelText (outputPeak) + normalizedText
+                          + clippingText (writer->clippedSamples(), settings.format);
     if (plotFile)
         summary += "; plot " + settings.plotPath;
     if (snapshotFile)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct RenderSettings
     int blockSize = 512;
     FileFormat format = FileFormat::wav;
     int bitsPerSample = 24; // 24-bit integer, or 32-bit float (WAV only)
+    // When set, the whole output is scaled after the render so that its peak (the largest sample
+    // magnitude over all channels) is this level, in dBFS.
+    std::optional<double> normalizeDbfs;
     std::string plotPath;
     std::string snapshotPath;
     double snapshotAtSeconds = -1.0; // negative: when the source passes the closest point
