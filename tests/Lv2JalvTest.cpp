@@ -182,7 +182,10 @@ TEST (Lv2Jalv, PlaysAPassOnAJackServer)
     // the framework's are, so the values it prints are no test of the plug-in's.)
     const auto jalvLog = jalvFolder().getChildFile ("jalv.log");
     runToEnd ("printf 'presets\\ncontrols\\n' > '" + commands.getFullPathName() + "'");
-    EXPECT_TRUE (waitFor ([&] { return jalvLog.loadFileAsString().contains ("movanta_timeToPeak = "); }))
+    const auto answered = [&] (const juce::String& name) {
+        return name == jalvLog.getFileName() && jalvLog.loadFileAsString().contains ("movanta_timeToPeak = ");
+    };
+    EXPECT_EQ (movanta::test::waitForFileIn (jalvFolder(), answered), jalvLog.getFileName())
         << jalvLog.loadFileAsString();
     EXPECT_FALSE (jalvLog.loadFileAsString().contains (uri + ":preset")) << jalvLog.loadFileAsString();
 

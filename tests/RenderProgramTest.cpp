@@ -510,7 +510,9 @@ TEST_F (RenderProgram, SparseHitsStartASignalPassAnewButRunThroughALoop)
     }
     const auto signal = runRender ({ "--input", hits.getFullPathName(), "-o", path ("signal.wav") }, false);
     ASSERT_EQ (signal.exitCode, 0) << signal.captured;
-    EXPECT_TRUE (signal.captured.contains ("closest approaches at 5.00 s, 11.00 s;")) << signal.captured;
+    EXPECT_TRUE (signal.captured.contains (
+        "2 passes, starting at 0.00 s (closest approach at 5.00 s), 6.00 s (closest approach at 11.00 s);"))
+        << signal.captured;
     const auto loop = runRender ({ "--input", hits.getFullPathName(), "--mode", "loop", "-o", path ("loop.wav") },
                                  false);
     ASSERT_EQ (loop.exitCode, 0) << loop.captured;
