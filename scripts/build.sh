@@ -12,7 +12,7 @@ source scripts/ccache-env.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=OFF \
       -DMOVANTA_HOSTING_IN_PLUGIN_FRAMEWORK=OFF
 # CMAKE_BUILD_PARALLEL_LEVEL=N limits the build to N jobs at once (for a machine with little
-# memory); unset, Ninja runs its default (the cores + 2). cmake --build reads the variable only when
+# memory); unset, Ninja runs its default (the cores + 2, or 3 on two cores). cmake --build reads the variable only when
 # --parallel is not given, so it is passed on here.
 cmake --build build --parallel ${CMAKE_BUILD_PARALLEL_LEVEL:-}
 

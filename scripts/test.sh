@@ -56,8 +56,8 @@ fi
 
 # Sanitizer builds optimise lightly: instrumented code at -O3 takes twice as long to compile for
 # no gain in what the sanitizers find. ThreadSanitizer's tree compiles at -Og, faster than at -O1 or
-# -O0 (which leaves far more memory accesses to instrument), and its thread test's audio thread
-# still runs as many blocks in the test's fixed time as at -O1. The trees build only what their
+# -O0 (which leaves far more memory accesses to instrument), and its thread test runs about as fast
+# as at -O1. The trees build only what their
 # tests run (no Standalone application, no benchmarks), and they log the framework's assertions,
 # which the tests turn into failures; the Release tree above builds the binaries as they ship,
 # without them.

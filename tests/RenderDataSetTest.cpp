@@ -156,6 +156,110 @@ TEST_F (RenderDataSet, TableRendersItsGoodRowsAndNamesTheBadOnesByRowAndColumn)
     }
 }
 
+// A row whose output or track would replace another row's under another spelling of the same name,
+// or a table file that would replace the settings table itself, is refused before anything is
+// written; the tracks of the rows that render come at the rate asked for.
+TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
+{
+    const auto out = folder.getChildFile ("out");
+    const auto tracks = folder.getChildFile ("tracks");
+    ASSERT_TRUE (out.getChildFile ("sub").createDirectory() && tracks.createDirectory());
+    const auto table = folder.getChildFile ("table.csv");
+    const juce::String tableText = "source,output\n"
+                                   "sine,x.wav\n"
+                                   "sine,"
+                                   + out.getChildFile ("x.wav").getFullPathName()
+                                   + "\n"
+                                     "sine,e.wav\n"
+                                     "sine,sub/e.wav\n";
+    ASSERT_TRUE (table.replaceWithText (tableText));
+    const auto tableAsWritten = table.loadFileAsString();
+
+    const auto run = runRender ({ "--manifest", table.getFullPathName(), "--output-folder", out.getFullPathName(),
+                                  "--track", tracks.getFullPathName(), "--track-rate", "50", "--sample-rate", "16000",
+                                  "--length", "0.5" },
+                                true);
+    EXPECT_EQ (run.exitCode, 1) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("row 2, column output:")) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("is already written by row 1")) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("row 4, column track:")) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("is already written by row 3")) << run.captured;
+    EXPECT_FALSE (out.getChildFile ("sub/e.wav").exists());
+
+    const auto track = readCsvRecords (tracks.getChildFile ("x.csv"));
+    ASSERT_GT (track.size(), 10u);
+    EXPECT_NEAR (track[1].at ("time_s").getDoubleValue() - track[0].at ("time_s").getDoubleValue(), 0.02, 1e-9);
+
+    const auto labelsOverTable = runRender ({ "--manifest", table.getFullPathName(), "--output-folder",
+                                              out.getFullPathName(), "--labels", table.getFullPathName() },
+                                            true);
+    EXPECT_EQ (labelsOverTable.exitCode, 2) << labelsOverTable.captured; // refused as given
+    EXPECT_TRUE (labelsOverTable.captured.contains ("is already the file of --manifest")) << labelsOverTable.captured;
+    EXPECT_EQ (table.loadFileAsString(), tableAsWritten);
+}
+
+// A table whose meaning is unclear is refused whole, before anything renders: an option given twice
+// in one row (which of the two was meant?), or a drawn list with an empty choice (which the drawn
+// table would write as an empty cell, and so render as the default).
+TEST_F (RenderDataSet, AmbiguousTablesAreRefusedWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* table;
+        const char* drawnMic;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a CSV column named twice", "output,speed,speed\nx.wav,30mph,90mph\n", nullptr,
+          "the column 'speed' is named twice" },
+        { "a JSON key given twice", "{\"output\": \"x.wav\", \"speed\": \"30mph\", \"speed\": \"90mph\"}\n", nullptr,
+          "the key 'speed' is given twice" },
+        { "a list with an empty choice", nullptr, "omni||xy", "--mic: the list 'omni||xy' has an empty choice" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray arguments {
+            "--source", "sine", "--length", "0.1", "--output-folder", folder.getFullPathName()
+        };
+        if (c.table != nullptr)
+        {
+            const auto table = folder.getChildFile (juce::String (c.table).startsWith ("{") ? "t.jsonl" : "t.csv");
+            ASSERT_TRUE (table.replaceWithText (c.table));
+            arguments.addArray ({ "--manifest", table.getFullPathName() });
+        }
+        else
+        {
+            arguments.addArray ({ "--count", "3", "--mic", c.drawnMic });
+        }
+        const auto run = runRender (arguments, true);
+        EXPECT_EQ (run.exitCode, 2) << run.captured;
+        EXPECT_TRUE (run.captured.contains (c.message)) << run.captured;
+        EXPECT_FALSE (folder.getChildFile ("x.wav").exists() || folder.getChildFile ("pass-00001.wav").exists());
+    }
+}
+
+// A data set is reproduced byte for byte: two renders of the same settings are the same file, also a
+// multichannel float WAV, whose header once held the time it was written.
+TEST_F (RenderDataSet, TwoRendersOfTheSameSettingsAreTheSameBytes)
+{
+    for (const char* mic : { "ortf", "foa", "5.1" })
+    {
+        SCOPED_TRACE (mic);
+        for (const char* name : { "first.wav", "second.wav" })
+            ASSERT_EQ (runRender ({ "--source", "sine", "--mic", mic, "--bits", "32", "--length", "0.1", "--output",
+                                    path (name) },
+                                  false)
+                           .exitCode,
+                       0);
+        EXPECT_TRUE (sameBytes (folder.getChildFile ("first.wav"), folder.getChildFile ("second.wav")));
+        // libsndfile's PEAK chunk carries the second it was written: a render a second later must not
+        // differ because of it.
+        EXPECT_FALSE (folder.getChildFile ("first.wav").loadFileAsString().contains ("PEAK"));
+    }
+}
+
 TEST_F (RenderDataSet, DrawnTableRendersTheSameFilesAgainFromTheTableItWrites)
 {
     const auto drawn = folder.getChildFile ("drawn"), again = folder.getChildFile ("again");

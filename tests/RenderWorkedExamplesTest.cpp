@@ -88,9 +88,8 @@ TEST_F (RenderWorkedExamples, TheGuidesFiguresAreWhatTheRendererMakes)
             "--gain",         "20",   "--mic",          "mid-side" },
           { "--speed", "150mph", "--acceleration", "0.5", "--mic-distance", "400ft", "--time-to-peak", "10",
             "--attenuation", "6", "--gain", "20" },
-          // The guide says the pitch falls "from +4.1 to -4.1 semitones"; the sound has +3.9 at its start
-          // and -4.0 at its end, as the Doppler law gives for 150 mph at 2361 ft and 194 mph at 2683 ft
-          // (3.87 and -3.99). Held here at what is heard; the guide's figure is reported to be mended.
+          // The pitch falls from +3.9 at the start to -4.0 at the end, as the Doppler law gives for
+          // 150 mph at 2361 ft and 194 mph at 2683 ft (3.87 and -3.99).
           400.0,
           10.0,
           2361.0,

@@ -140,7 +140,7 @@ TEST (Standalone, StartsAndPassesAudio)
         ++first;
     ASSERT_LT (first, static_cast<size_t> (20 * standaloneRate)) << "the output stayed silent";
 
-    // The pass starts with the tone, 500 ft (111.8 m) before the closest point, whose sound needs
+    // The pass starts with the tone, 367 ft (111.8 m) before the closest point, whose sound needs
     // 0.339 s to arrive; the closest approach, 10 ft away, is heard 5 s after the start and 9 ms.
     const double arrival = static_cast<double> (first) / standaloneRate;
     const double closestHeard = arrival - 111.8 / 330.0 + 5.0 + 3.048 / 330.0;

@@ -73,6 +73,11 @@ AudioFileWriter::AudioFileWriter (const OutputFile& output, FileFormat formatToU
             throw RenderError ("cannot write " + shownName + ": " + reasonFor (errno, sf_strerror (nullptr)));
     }
 
+    // libsndfile's PEAK chunk carries the time of writing, so two renders of the same pass would
+    // differ; a multichannel float WAV's format chunk is complete without the chunk's room (see
+    // completeFloatWavHeader for the stereo one), so it gets none.
+    if (isFloat && format == FileFormat::wav && ! rf64 && channels.extensible)
+        sf_command (file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // The length is only bounded beforehand: a render that ends well short of 4 GB still becomes a WAV.
     if (rf64)
         sf_command (file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);

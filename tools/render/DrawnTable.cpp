@@ -40,6 +40,8 @@ std::string drawnValue (const DrawnOption& option, std::mt19937_64& generator)
         for (auto bar = option.given.find ('|');; bar = option.given.find ('|', start))
         {
             choices.push_back (trimmed (option.given.substr (start, bar - start)));
+            if (choices.back().empty())
+                throw RenderError ("--" + option.name + ": the list '" + option.given + "' has an empty choice");
             if (bar == std::string::npos)
                 break;
             start = bar + 1;

@@ -1,5 +1,6 @@
 #include "LabelsFile.h"
 
+#include "CommandLineParts.h"
 #include "RenderError.h"
 
 #include <fstream>
@@ -7,7 +8,7 @@
 namespace movanta::render
 {
 LabelsFile::LabelsFile (const std::string& path)
-    : file (path, "--labels", {}), jsonLines (path.size() >= 6 && path.compare (path.size() - 6, 6, ".jsonl") == 0)
+    : file (path, "--labels", {}), jsonLines (parsing::endsWith (path, ".jsonl"))
 {}
 
 void LabelsFile::write (const std::vector<LabelRecord>& records)

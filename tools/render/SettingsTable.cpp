@@ -2,9 +2,11 @@
 
 #include "RenderError.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace movanta::render
@@ -82,7 +84,12 @@ SettingsTable csvTable (const std::string& text)
     if (! nextCsvRecord (text, position, table.columns, line))
         throw Failure { "the file is empty; the first line names the columns" };
     for (auto& column : table.columns)
+    {
         column = trimmed (column);
+        // Two cells for one option: which one the row meant cannot be told.
+        if (std::count (table.columns.begin(), table.columns.end(), column) > 1)
+            throw Failure { "the column '" + column + "' is named twice" };
+    }
     int number = 0;
     while (true)
     {
@@ -112,6 +119,7 @@ public:
     std::map<std::string, std::string> read (std::vector<std::string>& columns)
     {
         std::map<std::string, std::string> values;
+        std::set<std::string> seenKeys;
         expect ('{');
         if (peek() == '}')
             ++position;
@@ -119,6 +127,9 @@ public:
             while (true)
             {
                 const auto key = string();
+                if (seenKeys.count (key) != 0)
+                    throw Failure { "the key '" + key + "' is given twice" };
+                seenKeys.insert (key);
                 expect (':');
                 bool isNull = false;
                 const auto value = this->value (isNull);

@@ -19,8 +19,8 @@ namespace
 // Options that shape the whole table run rather than one render: never a column, nor a row's default.
 bool isTableOption (const std::string& name)
 {
-    for (const char* tableOption :
-         { "manifest", "manifest-out", "count", "shard", "labels", "jobs", "output-folder", "format", "track" })
+    for (const char* tableOption : { "manifest", "manifest-out", "count", "shard", "labels", "jobs", "output-folder",
+                                     "format", "track", "track-rate" })
         if (name == tableOption)
             return true;
     return false;
@@ -159,6 +159,20 @@ CommandLine tableFrom (const GivenOptions& given)
                                       ? ".flac"
                                       : ".wav";
     table.trackFolder = has ("track") ? value ("track") : std::string();
+    if (has ("track-rate") && ! has ("track"))
+        throw Failure { "--track-rate applies only with --track" };
+    const double trackRateHz = number ("track-rate", 100.0);
+
+    // The table's own files are never one another, nor any row's output or track: one would replace
+    // the other without a word.
+    namespace fs = std::filesystem;
+    const auto sameFileName = [] (const std::string& path) { return fs::absolute (path).lexically_normal().string(); };
+    std::map<std::string, std::string> tableFiles;
+    for (const char* option : { "manifest", "manifest-out", "labels" })
+        if (has (option))
+            if (const auto [other, isNew] = tableFiles.emplace (sameFileName (value (option)), option); ! isNew)
+                throw Failure { std::string ("--") + option + ": '" + value (option) + "' is already the file of --"
+                                + other->second };
 
     GivenOptions defaults;
     for (const auto& [name, values] : given)
@@ -191,7 +205,15 @@ CommandLine tableFrom (const GivenOptions& given)
     }
     table.tableCsv = settingsTableCsv (settingsTable);
 
-    std::map<std::string, int> rowOfOutput;
+    std::map<std::string, int> rowOfFile;
+    const auto claim = [&] (const char* option, const std::string& path, int rowNumber) {
+        const auto name = sameFileName (path);
+        if (const auto tableFile = tableFiles.find (name); tableFile != tableFiles.end())
+            throw Failure { std::string ("--") + option + ": '" + path + "' is the file of --" + tableFile->second };
+        if (const auto [earlier, isNew] = rowOfFile.emplace (name, rowNumber); ! isNew)
+            throw Failure { std::string ("--") + option + ": '" + path + "' is already written by row "
+                            + std::to_string (earlier->second) };
+    };
     for (const auto& row : settingsTable.rows)
     {
         TableRow checked;
@@ -202,14 +224,14 @@ CommandLine tableFrom (const GivenOptions& given)
             const auto output = rowOutput (options, row, folder, extension);
             options["output"] = { output };
             checked.settings = settingsFrom (options).settings;
+            claim ("output", output, row.number);
             if (! table.trackFolder.empty())
-                checked.settings.trackPath =
-                    (std::filesystem::path (table.trackFolder) / std::filesystem::path (output).stem()).string()
-                    + ".csv";
-            const auto normal = std::filesystem::path (output).lexically_normal().string();
-            if (const auto [earlier, isNew] = rowOfOutput.emplace (normal, row.number); ! isNew)
-                throw Failure { "--output: '" + output + "' is already the output of row "
-                                + std::to_string (earlier->second) };
+            {
+                checked.settings.trackPath = (fs::path (table.trackFolder) / fs::path (output).stem()).string()
+                                             + ".csv";
+                checked.settings.trackRateHz = trackRateHz;
+                claim ("track", checked.settings.trackPath, row.number);
+            }
         }
         catch (const Failure& failure)
         {
