@@ -82,18 +82,22 @@ TEST (HostConformance, StateRestoredWhileAudioRuns)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
 
-    juce::MemoryBlock loopState, signalState;
+    // Two states that differ in what a restore can change without ending the pass (the microphone,
+    // the units): the Loop pass runs on across the restores, so its sound arrives and is heard
+    // whatever the audio thread's pace. A state in another time mode would restart the pass at
+    // every restore, and a pass that never lasts its flight time is never heard.
+    juce::MemoryBlock ortfState, spacedPairState;
     setSettings (*plugin, { { "guiTimeMode", 1 } });
-    plugin->getStateInformation (loopState);
-    setSettings (*plugin, { { "guiTimeMode", 0 }, { "guiMicType", 6 } });
-    plugin->getStateInformation (signalState);
+    plugin->getStateInformation (ortfState);
+    setSettings (*plugin, { { "guiTimeMode", 1 }, { "guiMicType", 6 }, { "guiUnits", 1 } });
+    plugin->getStateInformation (spacedPairState);
 
     BlockRunner runner { *plugin };
     {
         BackgroundAudio audio { runner, 256 };
         for (int i = 0; i < 400 || (runner.blocks < blocksWhileRestoring && i < hangLimitRestores); ++i)
         {
-            const auto& state = i % 2 == 0 ? loopState : signalState;
+            const auto& state = i % 2 == 0 ? ortfState : spacedPairState;
             plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
             juce::MemoryBlock saved;
             plugin->getStateInformation (saved);
