@@ -94,8 +94,9 @@ TEST (ValueText, MicDistanceInBothUnitSystems)
         int units;
         const char* expected;
     };
+    const float atDefault = movanta::test::defaultRawValue ("micDistance");
     const Case cases[] = {
-        { 0.256809f, 0, "10.0 ft" }, { 0.256809f, 1, "3.1 m" }, { 0.256809f, 2, "10.0 ft" }, { 0.0f, 1, "1.0 m" },
+        { atDefault, 0, "10.0 ft" }, { atDefault, 1, "3.1 m" }, { atDefault, 2, "10.0 ft" }, { 0.0f, 1, "1.0 m" },
         { 1.0f, 1, "121.9 m" },      { 1.0f, 0, "400.0 ft" },   { -1.0f, 0, "3.3 ft" },
     };
     for (const auto& c : cases)
