@@ -4,6 +4,7 @@
 // pitch formula's behaviour up to and beyond the speed of sound.
 #include "dsp/MotionLaw.h"
 #include "dsp/Units.h"
+#include "support/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <limits>
 
 using namespace movanta::dsp;
+using movanta::test::defaultRawValue;
 
 TEST (MotionLaw, ParameterMappingCoversThePhysicalRanges)
 {
@@ -27,7 +29,8 @@ TEST (MotionLaw, ParameterMappingCoversThePhysicalRanges)
     EXPECT_NEAR (fastest.closestDistance, 121.92, 1e-4);
 
     // Defaults: 50 mph, no acceleration, 5 s, and the distance the host shows as "10.0 ft".
-    const auto defaults = mapMotionParameters (0.46415f, 0.5f, 0.125f, 0.256809f);
+    const auto defaults = mapMotionParameters (defaultRawValue ("sourceSpeed"), defaultRawValue ("acceleration"),
+                                               defaultRawValue ("timeToPeak"), defaultRawValue ("micDistance"));
     EXPECT_NEAR (defaults.initialSpeed / metresPerSecondPerMph, 50.0, 0.01);
     EXPECT_EQ (defaults.acceleration, 0.0);
     EXPECT_EQ (defaults.timeToPeak, 5.0);
@@ -48,12 +51,13 @@ TEST (MotionLaw, EveryPassReachesTheClosestPointAtItsTimeToPeak)
         float speed, acceleration, timeToPeak;
     };
     const Case cases[] = {
-        { 0.46415f, 0.5f, 0.125f }, // default cruise
-        { 1.0f, 1.0f, 1.0f },       // fastest, accelerating, longest
-        { 0.8f, 0.2f, 0.5f },       // brakes but still moving at the peak
-        { 0.5f, 0.0f, 1.0f },       // brakes to a stop long before the peak
-        { 0.0f, 0.8f, 0.25f },      // starts at rest and accelerates
-        { 0.3f, 0.5f, 0.0f },       // shortest time to peak
+        { defaultRawValue ("sourceSpeed"), defaultRawValue ("acceleration"),
+          defaultRawValue ("timeToPeak") }, // default cruise
+        { 1.0f, 1.0f, 1.0f },               // fastest, accelerating, longest
+        { 0.8f, 0.2f, 0.5f },               // brakes but still moving at the peak
+        { 0.5f, 0.0f, 1.0f },               // brakes to a stop long before the peak
+        { 0.0f, 0.8f, 0.25f },              // starts at rest and accelerates
+        { 0.3f, 0.5f, 0.0f },               // shortest time to peak
     };
     for (const auto& c : cases)
     {

@@ -8,12 +8,14 @@
 #include "dsp/PropagationDelay.h"
 #include "dsp/RetardedTime.h"
 #include "dsp/Units.h"
+#include "support/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace movanta::dsp;
+using movanta::test::defaultRawValue;
 
 namespace
 {
@@ -26,6 +28,9 @@ struct Pass
 // Raw values: speed 500 mph * raw^3, acceleration (20 raw - 10) * 0.2 g, time to peak 40 s * raw.
 constexpr Pass machOnePointTwoSeven { "500 mph, +2 g, peak at 10 s", 1.0f, 1.0f, 0.25f, 0.0f };
 constexpr Pass supersonicReceding { "450 mph, +0.4 g, peak at 30 s", 0.9655f, 0.6f, 0.75f, 0.0f };
+// The pass a new instance runs: every motion control at its default.
+const Pass defaultPass { "default pass", defaultRawValue ("sourceSpeed"), defaultRawValue ("acceleration"),
+                         defaultRawValue ("timeToPeak"), defaultRawValue ("micDistance") };
 
 MotionConstants motionOf (const Pass& pass)
 {
@@ -46,7 +51,7 @@ TEST (RetardedTime, FoldIsWhereTheArrivalTimeStopsRising)
         bool folds;
     };
     const Case cases[] = {
-        { { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f }, false },
+        { defaultPass, false },
         { { "500 mph, no acceleration", 1.0f, 0.5f, 0.125f, 0.0f }, false },
         { { "500 mph braking", 1.0f, 0.0f, 1.0f, 0.0f }, false },
         { supersonicReceding, false }, // below the speed of sound until after the closest point
@@ -163,8 +168,8 @@ TEST (RetardedTime, PassesBelowTheSpeedOfSoundKeepTheFixedPointBitForBit)
     // Top speed, +2 g and the closest approach at 2.4 s: 318 m/s at the end of a Loop pass.
     constexpr Pass fastLoop { "500 mph, +2 g, peak at 2.4 s", 1.0f, 1.0f, 0.06f, 0.0f };
     const Case cases[] = {
-        { { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f }, 8000.0, true },
-        { { "default pass", 0.46415f, 0.5f, 0.125f, 0.256809f }, 44100.0, true },
+        { defaultPass, 8000.0, true },
+        { defaultPass, 44100.0, true },
         { { "500 mph, no acceleration, 1 m", 1.0f, 0.5f, 0.125f, 0.0f }, 44100.0, true },
         { { "500 mph, no acceleration, far", 1.0f, 0.5f, 0.5f, 1.0f }, 8000.0, true },
         { { "500 mph braking", 1.0f, 0.0f, 0.5f, 0.0f }, 44100.0, true },

@@ -7,10 +7,12 @@
 // are the paths from a user's click to the sound.
 #include "EditorTestFixture.h"
 #include "MicrophoneList.h"
+#include "ParameterTable.h"
 
 #include <functional>
 #include <limits>
 
+using movanta::test::defaultRawValue;
 using movanta::test::OpenEditor;
 
 namespace
@@ -346,20 +348,20 @@ TEST (EditorControls, ValueLabelsInBothUnitSystems)
     };
     const juce::String F = " " + degree + "F", C = " " + degree + "C";
     const Case cases[] = {
-        { "sourceSpeed", 0.46415f, &Editor::sourceSpeedValue, "50.0 mph", "80.5 km/h" },
+        { "sourceSpeed", defaultRawValue ("sourceSpeed"), &Editor::sourceSpeedValue, "50.0 mph", "80.5 km/h" },
         { "sourceSpeed", 1.0f, &Editor::sourceSpeedValue, "500.0 mph", "804.7 km/h" },
         { "sourceSpeed", 0.5f, &Editor::sourceSpeedValue, "62.5 mph", "100.6 km/h" },
         { "acceleration", 0.0f, &Editor::accelerationValue, "-10.0", "-10.0" },
         { "acceleration", 0.5f, &Editor::accelerationValue, "0.0", "0.0" },
         { "acceleration", 0.499f, &Editor::accelerationValue, "-0.0", "-0.0" },
-        { "distanceAtt", 0.408248f, &Editor::distanceAttValue, "3.0 dB", "3.0 dB" },
+        { "distanceAtt", defaultRawValue ("distanceAtt"), &Editor::distanceAttValue, "3.0 dB", "3.0 dB" },
         { "airEq", 1.0f, &Editor::airEqValue, "100.0 % Wet", "100.0 % Wet" },
-        { "temperature", 0.625f, &Editor::temperatureValue, "68.0" + F, "20.0" + C },
+        { "temperature", defaultRawValue ("temperature"), &Editor::temperatureValue, "68.0" + F, "20.0" + C },
         { "temperature", 0.0f, &Editor::temperatureValue, "-22.0" + F, "-30.0" + C },
         { "temperature", 0.375f, &Editor::temperatureValue, "32.0" + F, "0.0" + C },
         { "temperature", 1.0f, &Editor::temperatureValue, "122.0" + F, "50.0" + C },
-        { "humidity", 0.65f, &Editor::humidityValue, "65.0 %", "65.0 %" },
-        { "micDistance", 0.256809f, &Editor::micDistanceValue, "10.0 ft", "3.1 m" },
+        { "humidity", defaultRawValue ("humidity"), &Editor::humidityValue, "65.0 %", "65.0 %" },
+        { "micDistance", defaultRawValue ("micDistance"), &Editor::micDistanceValue, "10.0 ft", "3.1 m" },
         { "micDistance", 1.0f, &Editor::micDistanceValue, "400.0 ft", "121.9 m" },
         { "micRotation", 0.25f, &Editor::micRotationValue, "-90.0 " + degree, "-90.0 " + degree },
         { "timeToPeak", 0.25f, &Editor::timeToPeakValue, "00:00:10;00", "00:00:10;00" },

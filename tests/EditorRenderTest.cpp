@@ -3,12 +3,20 @@
 // flipped, metric units), saves each picture for a person to look at, and probes the pixels whose
 // colour is fixed: the paper, the display and panel backgrounds, the moving dot's position for a
 // given motion time, and every meter segment, lit or dark, against the peak it shows.
+// The expected pictures come from outside the drawing code: the dot and the track's ticks are found
+// by their colours in the picture and the dot is held to the guide's rule (left end at the start,
+// middle tick at the closest approach, right end at twice the time to peak); the lit segments are
+// counted by colour and held to the meter's dB scale, which is the window's design, written out
+// here as the contract. The layout's rectangles only say where in the picture to look.
 #include "EditorTestFixture.h"
 #include "ui/EditorLayout.h"
 #include "ui/HeaderGeometry.h"
-#include "ui/MeterScale.h"
 #include "text/MicTypeText.h"
 #include "ui/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using movanta::test::colourNear;
 using movanta::test::OpenEditor;
@@ -54,42 +62,99 @@ float measuredDotCentre (const juce::Image& image, const ui::MotionRow& row)
     return count == 0 ? -1.0f : static_cast<float> (sum / count) + 0.5f;
 }
 
-float expectedDotCentre (const ui::MotionRow& row, float motionTime, float timeToPeak)
+// The track as the picture shows it: the ticks are the marks, one pixel wide, in the track's colour
+// on the display's background, that run from seven pixels above the track's line to six below it;
+// their ends lie outside the dot (12 pixels across, centred on the line), and nothing else on the
+// display starts and stops there (text beside the track does not). The ticks' pixel indices are the
+// track's left end, quarters and right end.
+std::vector<int> measuredTicks (const juce::Image& image, const ui::MotionRow& row)
 {
-    return static_cast<float> (row.x0)
-           + ui::motionProgress (motionTime, timeToPeak) * static_cast<float> (row.trackWidth);
+    const auto tick = palette::displayBg.overlaidWith (
+        juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x29)));
+    const auto isTick = [&] (int x, int dy) {
+        return colourNear (image.getPixelAt (x, row.trackCentreY + dy), tick, 2);
+    };
+    std::vector<int> ticks;
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (isTick (x, -7) && isTick (x, 6) && ! isTick (x, -8) && ! isTick (x, 7))
+            ticks.push_back (x);
+    return ticks;
+}
+
+// Where the guide says the dot stands: at the track's left end at the start of the pass, at the
+// middle tick at the closest approach (the time to peak) and at the right end at twice the time to
+// peak, in proportion to the pass's clock in between; it never leaves the track.
+float documentedDotCentre (const std::vector<int>& ticks, float motionTime, float timeToPeak)
+{
+    const float left = static_cast<float> (ticks.front()), right = static_cast<float> (ticks.back());
+    const float share = timeToPeak > 0.0f ? motionTime / (2.0f * timeToPeak) : (motionTime > 0.0f ? 1.0f : 0.0f);
+    return left + std::clamp (share, 0.0f, 1.0f) * (right - left);
+}
+
+// Finds the five ticks, evenly spaced, and the dot where the guide's rule puts it between them.
+void expectDotWhereTheClockPutsIt (const juce::Image& image, const ui::MotionRow& row, float motionTime,
+                                   float timeToPeak)
+{
+    const auto ticks = measuredTicks (image, row);
+    ASSERT_EQ (ticks.size(), 5u) << "the track should show five ticks, found " << ::testing::PrintToString (ticks);
+    for (size_t k = 1; k < 4; ++k)
+        EXPECT_NEAR (ticks[k], ticks.front() + static_cast<double> (k) * (ticks.back() - ticks.front()) / 4.0, 1.0)
+            << "tick " << k << " should stand at a quarter of the track";
+    EXPECT_NEAR (measuredDotCentre (image, row), documentedDotCentre (ticks, motionTime, timeToPeak), 1.0f)
+        << motionTime << " s of a pass peaking at " << timeToPeak << " s";
 }
 
 const juce::Colour meterTrough (0xFF0D1113);
+
+// The meter's scale as the window's design draws it, written out here as the contract rather than
+// taken from the drawing code: a bar 132 pixels high (at every window size) has 18 segments that
+// climb in steps of 5 pixels from its lowest; the peak in dB, capped at +3.5 dB (a peak of 1.5),
+// maps from -60 dB (nothing lit, as the guide says: lit from -60 dB upwards) to +6 dB at the bar's
+// height less 8; a segment is lit when its lower edge is under that height. Nothing, silence, a
+// negative peak or one that is not a number lights nothing.
+int documentedLitSegments (float peak)
+{
+    constexpr int barHeight = 132, segments = 18, pitch = 5;
+    if (! (peak > 0.0f))
+        return 0;
+    const double db = 20.0 * std::log10 (std::min (static_cast<double> (peak), 1.5));
+    if (db < -60.0 + 1.0e-4) // at the floor, to within the float the peak is held in
+        return 0;
+    const double litHeight = (barHeight - 8) * (std::min (db, 6.0) + 60.0) / 66.0;
+    int lit = 0;
+    while (lit < segments && pitch * lit < litHeight)
+        ++lit;
+    return lit;
+}
+
+// Reads one bar's segments from the picture, from the lowest up: each must be lit or dark, the lit
+// ones a run from the bottom, and as many lit as the scale gives for the peak.
+int expectBarShows (const juce::Image& image, juce::Rectangle<int> bar, float level, const juce::String& name)
+{
+    const juce::Colour lit = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0xDB)));
+    const juce::Colour dark = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0x26)));
+    int litSegments = 0;
+    bool darkSeen = false;
+    for (int i = 0; i < 18; ++i)
+    {
+        const auto pixel = image.getPixelAt (bar.getCentreX(), bar.getBottom() - 6 - 5 * i);
+        const bool isLit = colourNear (pixel, lit);
+        EXPECT_TRUE (isLit || colourNear (pixel, dark)) << name << " segment " << i << " is neither lit nor dark";
+        EXPECT_FALSE (isLit && darkSeen) << name << " segment " << i << " is lit above a dark one";
+        darkSeen = darkSeen || ! isLit;
+        litSegments += isLit ? 1 : 0;
+    }
+    EXPECT_EQ (litSegments, documentedLitSegments (level)) << name << " at a peak of " << level;
+    return litSegments;
+}
 
 // Every segment of the three bars shows exactly the state the meter scale gives for the peak.
 void expectMetersShow (const juce::Image& image, const ui::MeterBars& bars,
                        const MovantaAudioProcessorEditor::ReadoutSnapshot& s)
 {
-    const juce::Colour lit = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0xDB)));
-    const juce::Colour dark = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0x26)));
-    const struct
-    {
-        const char* name;
-        juce::Rectangle<int> bar;
-        float level;
-    } meters[] = {
-        { "input", bars.input, s.readoutInputPeak },
-        { "left", bars.outputLeft, s.readoutOutputPeakL },
-        { "right", bars.outputRight, s.readoutOutputPeakR },
-    };
-    for (const auto& meter : meters)
-    {
-        const float litHeight = ui::meterLitHeight (meter.level, meter.bar.getHeight());
-        for (int i = 0; i < ui::meterSegmentCount; ++i)
-        {
-            const auto pixel = image.getPixelAt (meter.bar.getCentreX(), meter.bar.getBottom() - 6 - 5 * i);
-            const bool shouldBeLit = ui::meterSegmentLit (i, litHeight);
-            EXPECT_TRUE (colourNear (pixel, shouldBeLit ? lit : dark))
-                << meter.name << " segment " << i << " should be " << (shouldBeLit ? "lit" : "dark") << " at "
-                << meter.level;
-        }
-    }
+    expectBarShows (image, bars.input, s.readoutInputPeak, "input");
+    expectBarShows (image, bars.outputLeft, s.readoutOutputPeakL, "left");
+    expectBarShows (image, bars.outputRight, s.readoutOutputPeakR, "right");
 }
 
 void expectFixedBackgrounds (const juce::Image& image, const juce::Component& editor)
@@ -121,7 +186,7 @@ TEST (EditorRender, FreshWindowWaitsForSignalAtTheThreeSizes)
 
         expectFixedBackgrounds (image, *editor);
         const auto parts = headerParts (*editor);
-        EXPECT_NEAR (measuredDotCentre (image, parts.row), static_cast<float> (parts.row.x0), 1.0f); // at the start
+        expectDotWhereTheClockPutsIt (image, parts.row, 0.0f, 5.0f); // at the start
         expectMetersShow (image, parts.bars, editor->readoutSnapshot);
     }
 }
@@ -143,10 +208,8 @@ TEST (EditorRender, DotStandsWhereTheMotionTimePutsIt)
             editor.processor.readoutMotionTime = c.motionTime;
             editor.processor.readoutTimeToPeak = c.timeToPeak;
             editor->timerCallback();
-            const auto image = snapshot (*editor);
-            EXPECT_NEAR (measuredDotCentre (image, parts.row),
-                         expectedDotCentre (parts.row, c.motionTime, c.timeToPeak), 1.0f)
-                << "width " << width << ", " << c.motionTime << " s of a pass peaking at " << c.timeToPeak << " s";
+            SCOPED_TRACE ("width " + juce::String (width));
+            expectDotWhereTheClockPutsIt (snapshot (*editor), parts.row, c.motionTime, c.timeToPeak);
         }
     }
 }
@@ -171,8 +234,7 @@ TEST (EditorRender, PassRunningInLoopModeThenFlippedThenMetric)
         const auto image = snapshot (*editor);
         saveArtefact (image, "editor-loop-pass");
         expectFixedBackgrounds (image, *editor);
-        EXPECT_NEAR (measuredDotCentre (image, parts.row),
-                     expectedDotCentre (parts.row, s.readoutMotionTime, s.readoutTimeToPeak), 1.0f);
+        expectDotWhereTheClockPutsIt (image, parts.row, s.readoutMotionTime, s.readoutTimeToPeak);
         expectMetersShow (image, parts.bars, s);
         EXPECT_TRUE (editor->loopButton.getToggleState());
     }
@@ -184,8 +246,7 @@ TEST (EditorRender, PassRunningInLoopModeThenFlippedThenMetric)
     {
         const auto image = snapshot (*editor);
         saveArtefact (image, "editor-loop-pass-flipped");
-        EXPECT_NEAR (measuredDotCentre (image, parts.row),
-                     expectedDotCentre (parts.row, s.readoutMotionTime, s.readoutTimeToPeak), 1.0f);
+        expectDotWhereTheClockPutsIt (image, parts.row, s.readoutMotionTime, s.readoutTimeToPeak);
         expectMetersShow (image, parts.bars, s);
     }
 
@@ -273,23 +334,16 @@ TEST (EditorRender, MultichannelBusesMeterEveryChannelAndNameWhatIsHeard)
         saveArtefact (image, c.artefact);
         expectFixedBackgrounds (image, *editor);
 
-        const juce::Colour lit = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0xDB)));
-        const juce::Colour dark = meterTrough.overlaidWith (palette::blue.withAlpha (static_cast<juce::uint8> (0x26)));
         const auto bars = ui::outputChannelBars (headerParts (*editor).bars, s.readoutOutputChannels);
         int litBars = 0;
         for (int channel = 0; channel < s.readoutOutputChannels; ++channel)
         {
-            const auto& bar = bars[static_cast<size_t> (channel)];
             const float level = s.readoutOutputPeaks[static_cast<size_t> (channel)];
-            const float litHeight = ui::meterLitHeight (level, bar.getHeight());
-            litBars += ui::meterSegmentLit (0, litHeight) ? 1 : 0;
-            for (int i = 0; i < ui::meterSegmentCount; ++i)
-            {
-                const bool shouldBeLit = ui::meterSegmentLit (i, litHeight);
-                EXPECT_TRUE (colourNear (image.getPixelAt (bar.getCentreX(), bar.getBottom() - 6 - 5 * i),
-                                         shouldBeLit ? lit : dark))
-                    << "channel " << channel << " segment " << i;
-            }
+            litBars += expectBarShows (image, bars[static_cast<size_t> (channel)], level,
+                                       "channel " + juce::String (channel))
+                               > 0
+                           ? 1
+                           : 0;
         }
         // A source between the front loudspeakers plays two of them; an Ambisonic one lights most
         // channels (those that vanish in the horizontal plane stay dark).

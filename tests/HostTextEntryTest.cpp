@@ -5,6 +5,8 @@
 // text-to-value function a parameter reads typed text as a raw 0..1 number, so "-6 dB" silenced
 // the output and "50.0" set the speed to its maximum.
 #include "HostedPlugin.h"
+#include "ParameterTable.h"
+#include "TypedSpellings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,6 @@ TEST (HostTextEntry, TypedSpellingsLandWhereTheUserMeant)
     };
     const juce::String degree = juce::String::fromUTF8 ("\u00B0");
     const Case cases[] = {
-        { "Gain", "-6 dB", "-6.0 dB" },
         { "Gain", "-6", "-6.0 dB" },
         { "Gain", "-0.0 dB", "-0.0 dB" },
         { "Gain", "-inf", "-inf dB" },
@@ -59,16 +60,10 @@ TEST (HostTextEntry, TypedSpellingsLandWhereTheUserMeant)
         { "Gain", "-500", "-inf dB" },  // below the range: its bottom
         { "Gain", "loud", "-0.0 dB" },  // no number: the default
         { "Source Speed", "50.0", "50.0" },
-        { "Source Speed", "75 mph", "75.0" },
-        { "Source Speed", "120.7008 km/h", "75.0" },
-        { "Source Speed", "120.7008kph", "75.0" },
         { "Source Speed", "", "50.0" },
         { "Mic Distance", "10.0 ft", "10.0 ft" },
-        { "Mic Distance", "20 m", "65.6 ft" },
         { "Mic Distance", "1", "3.3 ft" },
         { "Time To Peak", "0:05.00", "0:05.00" },
-        { "Time To Peak", "12.5", "0:12.50" },
-        { "Time To Peak", "12.5 s", "0:12.50" },
         { "Time To Peak", "00:00:07;12", "0:07.50" }, // the window's timecode: 12 frames at 24 fps
         { "Time To Peak", "7 ft 08 fr", "0:05.00" },  // the window's footage: 16 frames a foot
         { "Time To Peak", "2:00", "0:40.00" },
@@ -88,5 +83,17 @@ TEST (HostTextEntry, TypedSpellingsLandWhereTheUserMeant)
         ASSERT_NE (parameter, nullptr) << c.parameter;
         EXPECT_EQ (textTypedAs (*parameter, juce::String::fromUTF8 (c.typed)), juce::String::fromUTF8 (c.shown))
             << c.parameter << " typed as '" << c.typed << "'";
+    }
+
+    // Each unit's spellings, in both unit systems, as users type them into the host's field.
+    for (const auto& quantity : movanta::test::spelledQuantities)
+    {
+        const char* name = movanta::test::parameterEntry (quantity.parameterId).name;
+        auto* parameter = parameterNamed (*plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        for (const auto& typed : movanta::test::typedTexts (quantity, true))
+            EXPECT_EQ (textTypedAs (*parameter, juce::String::fromUTF8 (typed.c_str())),
+                       juce::String::fromUTF8 (quantity.shown))
+                << name << " typed as '" << typed << "'";
     }
 }

@@ -2,6 +2,7 @@
 // unit systems, the air-EQ label, the three time-to-peak forms (timecode, seconds, film footage with
 // its half-frame rounding), the header's fixed-unit readouts and the foot/kilofoot switch of the
 // track distances. These are the numbers a user reads off the window while setting up a pass.
+#include "support/ParameterTable.h"
 #include "text/LabelText.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 using namespace movanta::text;
+using movanta::test::defaultRawValue;
 
 namespace
 {
@@ -25,9 +27,11 @@ struct UnitCase
 TEST (LabelText, SpeedInBothUnitSystems)
 {
     const UnitCase cases[] = {
-        { 0.46415f, "50.0 mph", "80.5 km/h" }, // the default 50 mph
-        { 1.0f, "500.0 mph", "804.7 km/h" },   { 0.5f, "62.5 mph", "100.6 km/h" },
-        { 0.0f, "0.0 mph", "0.0 km/h" },       { 1.5f, "500.0 mph", "804.7 km/h" }, // out of range clamps
+        { defaultRawValue ("sourceSpeed"), "50.0 mph", "80.5 km/h" }, // the default 50 mph
+        { 1.0f, "500.0 mph", "804.7 km/h" },
+        { 0.5f, "62.5 mph", "100.6 km/h" },
+        { 0.0f, "0.0 mph", "0.0 km/h" },
+        { 1.5f, "500.0 mph", "804.7 km/h" }, // out of range clamps
         { -0.5f, "0.0 mph", "0.0 km/h" },
     };
     for (const auto& c : cases)
@@ -41,9 +45,11 @@ TEST (LabelText, SpeedInBothUnitSystems)
 TEST (LabelText, TemperatureInBothUnitSystems)
 {
     const UnitCase cases[] = {
-        { 0.625f, "68.0", "20.0" },                            // the default
-        { 0.0f, "-22.0", "-30.0" }, { 0.375f, "32.0", "0.0" }, // freezing point in both scales
-        { 1.0f, "122.0", "50.0" },  { -0.5f, "-22.0", "-30.0" },
+        { defaultRawValue ("temperature"), "68.0", "20.0" }, // the default
+        { 0.0f, "-22.0", "-30.0" },
+        { 0.375f, "32.0", "0.0" }, // freezing point in both scales
+        { 1.0f, "122.0", "50.0" },
+        { -0.5f, "-22.0", "-30.0" },
     };
     for (const auto& c : cases)
     {
@@ -70,7 +76,7 @@ TEST (LabelText, TimeToPeakInItsThreeForms)
         const char* footage;
     };
     const Case cases[] = {
-        { 0.125f, "00:00:05;00", "5.00 s", "7 ft 08 fr" }, // the default 5 s
+        { defaultRawValue ("timeToPeak"), "00:00:05;00", "5.00 s", "7 ft 08 fr" }, // the default 5 s
         { 0.25f, "00:00:10;00", "10.00 s", "15 ft 00 fr" },
         { 0.2625f, "00:00:10;12", "10.50 s", "15 ft 12 fr" },
         { 1.0f, "00:00:40;00", "40.00 s", "60 ft 00 fr" },

@@ -49,22 +49,21 @@ juce::StringArray linesOf (const juce::String& text)
 struct HostedValue
 {
     const char* id;
-    const char* defaultValue;
-    const char* restoredValue;
+    const char* restoredValue; // the defaults are the parameter table's
 };
 
 // clang-format off
 const HostedValue hostedValues[] = {
-    { "distanceAtt",  "0.408248", "0.75" },
-    { "airEq",        "1",        "0.25" },
-    { "temperature",  "0.625",    "0.625" },
-    { "humidity",     "0.65",     "0.1" },
-    { "micRotation",  "0.5",      "0.5" },
-    { "gain",         "0.562341", "0.3" },
-    { "sourceSpeed",  "0.46415",  "0.46415" },
-    { "acceleration", "0.5",      "0.8" },
-    { "micDistance",  "0.256809", "0.5" },
-    { "timeToPeak",   "0.125",    "0.125" },
+    { "distanceAtt",  "0.75" },
+    { "airEq",        "0.25" },
+    { "temperature",  "0.625" },
+    { "humidity",     "0.1" },
+    { "micRotation",  "0.5" },
+    { "gain",         "0.3" },
+    { "sourceSpeed",  "0.46415" },
+    { "acceleration", "0.8" },
+    { "micDistance",  "0.5" },
+    { "timeToPeak",   "0.125" },
 };
 // clang-format on
 
@@ -216,9 +215,10 @@ TEST (Lv2BundleTools, ALilvHostSeesEveryParameterAtItsValue)
         const juce::String name (value.id);
         // What a generic control starts at, read from the bundle as Ardour's and jalv's are; the
         // plug-in starts at exactly these values.
-        EXPECT_TRUE (lines.contains ("default " + name + " " + value.defaultValue)) << hosted.output;
+        const char* defaultValue = movanta::test::parameterEntry (value.id).defaultRaw;
+        EXPECT_TRUE (lines.contains ("default " + name + " " + defaultValue)) << hosted.output;
         // The restore announces each value it changes; one it leaves as it was, the host has.
-        const bool changes = juce::String (value.restoredValue) != value.defaultValue;
+        const bool changes = juce::String (value.restoredValue) != defaultValue;
         EXPECT_EQ (restored.contains ("set " + name + " " + value.restoredValue), changes) << hosted.output;
         changed += changes ? 1 : 0;
     }

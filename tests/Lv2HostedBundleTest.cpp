@@ -47,7 +47,7 @@ void expectChanged (juce::AudioPluginInstance& plugin)
 {
     runOneBlock (plugin);
     for (int i = 0; i < 10; ++i)
-        EXPECT_FLOAT_EQ (parameterOf (plugin, i)->getValue(), changedValues[i]) << movanta::test::parameterIds[i];
+        EXPECT_FLOAT_EQ (parameterOf (plugin, i)->getValue(), changedValues[i]) << movanta::test::parameterIdAt (i);
     const auto state = pluginStateXml (plugin);
     ASSERT_NE (state, nullptr);
     for (const auto& [name, value] : changedSettings)
@@ -98,7 +98,7 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
     {
         const auto* expected = vst3->getParameters()[i];
         const auto* parameter = i < 10 ? parameterOf (*lv2, i) : hostBypass;
-        SCOPED_TRACE (movanta::test::parameterIds[i]);
+        SCOPED_TRACE (movanta::test::parameterIdAt (i));
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getName (100), expected->getName (100));
         EXPECT_FLOAT_EQ (parameter->getDefaultValue(), expected->getDefaultValue());
@@ -108,12 +108,11 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
 
     // LV2 has no way for a plug-in to format a value for the host, so a host shows the number in the
     // declared 0..1 range (the plug-in's own texts are in its window); the bypass has its two labels.
-    const char* defaultTexts[] = { "0.408248", "1",       "0.625", "0.65",     "0.5",
-                                   "0.562341", "0.46415", "0.5",   "0.256809", "0.125" };
     for (int i = 0; i < 10; ++i)
     {
-        SCOPED_TRACE (movanta::test::parameterIds[i]);
-        EXPECT_EQ (parameterOf (*lv2, i)->getCurrentValueAsText(), defaultTexts[i]);
+        SCOPED_TRACE (movanta::test::parameterIdAt (i));
+        EXPECT_EQ (parameterOf (*lv2, i)->getCurrentValueAsText(),
+                   juce::String (movanta::test::parameterTable[i].defaultRaw));
         EXPECT_EQ (parameterOf (*lv2, i)->getText (0.25f, 100), "0.25");
     }
     EXPECT_EQ (hostBypass->getText (0.0f, 100), "Off");

@@ -5,6 +5,7 @@
 // the air takes at the emission distance, before and after the closest approach but not at it; and
 // a change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without
 // a click.
+#include "ParameterTable.h"
 #include "ProcessorHarness.h"
 #include "support/ReferenceAbsorption.h"
 
@@ -127,8 +128,8 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
 
     // Default pass: 50 mph, closest 10 ft at 5 s, 20 °C and 65 %. The filter acts on the received
     // sound, so the air's loss is taken at the Doppler-shifted frequencies.
-    const double u = 500.0 * std::pow (0.46415, 3) * 0.44704;
-    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    const double u = 500.0 * std::pow (defaultRawValue ("sourceSpeed"), 3) * 0.44704;
+    const double closest = (396.7 * std::pow (defaultRawValue ("micDistance"), 3) + 3.3) / 3.28084;
     struct Moment
     {
         const char* name;

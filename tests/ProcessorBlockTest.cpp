@@ -2,8 +2,11 @@
 // empty buffers change nothing, a mono input bus reads only its one channel, cancelling channels
 // never trigger, the readouts after a block, and the microphone arrangements on the real output
 // (the spaced pair's 4-sample base delay, the multichannel entries rendering as ORTF, a switch
-// that keeps the pass running, Omni the same at every rotation).
+// that keeps the pass running, Omni the same at every rotation). Expected readouts come from the
+// guide (the distance law, the default settings) and the engine's design for its state before the
+// first pass, not from the processor's members.
 #include "ProcessorHarness.h"
+#include "text/LabelText.h"
 
 #include <gtest/gtest.h>
 
@@ -144,13 +147,19 @@ TEST (ProcessorBlock, ReadoutsWhileWaitingAndDuringAPass)
     processor.prepareToPlay (rate, 512);
     render (processor, 512, [] (int) { return 0.0005f; }); // below the trigger
 
-    const double slope = 18.0 * 0.408248 * 0.408248;
     EXPECT_FLOAT_EQ (processor.readoutInputPeak.load(), 0.0005f);
     EXPECT_EQ (processor.readoutOutputPeakL.load(), 0.0f);
     EXPECT_EQ (processor.readoutSpeedMph.load(), 0.0f);
     EXPECT_EQ (processor.readoutPositionFt.load(), 0.0f);
     EXPECT_EQ (processor.readoutPitchSemitones.load(), 0.0f);
-    EXPECT_NEAR (processor.readoutGainChangeDb.load(), -slope * std::log2 (3.0), 1e-4);
+
+    // Gain Change is the distance loss relative to 1 m, the Distance Attenuation (the guide's
+    // default: 3.0 dB per doubling) times log2 of the distance in metres. Before its first pass the
+    // engine's design places the line 3.0 m from the microphone; the window shows the same figure
+    // as for the default Mic Distance of 10 ft (3.048 m, -4.82 dB), which is what a user reads.
+    constexpr double defaultSlopeDb = 3.0, startingClosestMetres = 3.0;
+    EXPECT_NEAR (processor.readoutGainChangeDb.load(), -defaultSlopeDb * std::log2 (startingClosestMetres), 1e-4);
+    EXPECT_EQ (movanta::text::gainChangeText (processor.readoutGainChangeDb.load()), "-4.8 dB");
 
     // A pass in Loop mode: approaching reads a pitch rise, receding a fall.
     processor.guiTimeMode = 1;

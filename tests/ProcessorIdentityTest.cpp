@@ -67,13 +67,10 @@ TEST (ProcessorIdentity, ElevenParametersInOrderWithNamesLabelsAndDefaultTexts)
 TEST (ProcessorIdentity, DefaultsAreTheNearestFloatsToTheDocumentedDecimals)
 {
     MovantaAudioProcessor processor;
-    const std::pair<const char*, float> defaults[] = {
-        { "distanceAtt", 0.408248f }, { "airEq", 1.0f },        { "temperature", 0.625f },   { "humidity", 0.65f },
-        { "micRotation", 0.5f },      { "gain", 0.562341f },    { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
-        { "micDistance", 0.256809f }, { "timeToPeak", 0.125f }, { "bypass", 0.0f },
-    };
-    for (const auto& [id, value] : defaults)
+    for (int index = 0; index < 11; ++index)
     {
+        const char* id = expectedParameter (index).id;
+        const float value = movanta::test::defaultRawValue (id);
         EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), value) << id;
         EXPECT_EQ (processor.apvts.getParameter (id)->getDefaultValue(), value) << id;
     }

@@ -5,6 +5,7 @@
 // braking source comes to rest at the closest point and is then a still source there; and the Gain
 // knob's ends are +20 dB and -120 dB (not silence), as the guide states them.
 #include "ProcessorHarness.h"
+#include "ParameterTable.h"
 #include "dsp/Units.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST_F (PassFixture, StillSourceIsTheInputDelayedByDistanceOverTheSpeedOfSound)
     const auto input = sine (1000.0, rate);
     const auto out = render (processor, 48000, input);
 
-    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    const double closest = (396.7 * std::pow (defaultRawValue ("micDistance"), 3) + 3.3) / 3.28084;
     const double delaySamples = closest / c * rate;
     double worst = 0.0;
     for (int n = 1000; n < 48000; ++n)
@@ -51,10 +52,10 @@ TEST_F (PassFixture, StillSourceIsTheInputDelayedByDistanceOverTheSpeedOfSound)
 TEST_F (PassFixture, DopplerShiftAndDistanceLawOfAConstantSpeedPass)
 {
     // Defaults: 50 mph, no acceleration, closest approach of 10 ft after 5 s, 3 dB per doubling.
-    const double u = 500.0 * std::pow (0.46415f, 3) * movanta::dsp::metresPerSecondPerMph;
-    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    const double u = 500.0 * std::pow (defaultRawValue ("sourceSpeed"), 3) * movanta::dsp::metresPerSecondPerMph;
+    const double closest = (396.7 * std::pow (defaultRawValue ("micDistance"), 3) + 3.3) / 3.28084;
     const double x0 = -u * 5.0;
-    const double slopeDb = 18.0 * 0.408248 * 0.408248;
+    const double slopeDb = 18.0 * std::pow (defaultRawValue ("distanceAtt"), 2);
 
     const auto out = render (processor, static_cast<int> (9.5 * rate), sine (1000.0, rate));
 
@@ -125,7 +126,7 @@ TEST_F (PassFixture, GainAtItsTopIsPlus20DbAndAtItsBottomMinus120DbNotSilence)
         p.prepareToPlay (rate, 512);
         return render (p, 9600, sine (1000.0, rate)).left;
     };
-    const auto unity = passAtGain (0.562341f); // the default
+    const auto unity = passAtGain (defaultRawValue ("gain")); // the default
     struct Case
     {
         const char* setting;
@@ -158,7 +159,7 @@ TEST_F (PassFixture, ABrakingSourceComesToRestAtTheClosestPoint)
     setRaw (processor, "distanceAtt", 0.0f);
     const auto out = render (processor, static_cast<int> (3.0 * rate), sine (1000.0, rate));
 
-    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    const double closest = (396.7 * std::pow (defaultRawValue ("micDistance"), 3) + 3.3) / 3.28084;
     const double delaySamples = closest / c * rate;
     double worst = 0.0;
     for (auto n = static_cast<size_t> (2.0 * rate); n < out.left.size(); ++n)

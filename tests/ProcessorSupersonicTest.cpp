@@ -7,6 +7,7 @@
 // to the late one through a quick cross-fade, not a cut; and in Signal mode a pass whose first
 // sound arrives long after its closest approach is heard instead of re-arming before it arrives.
 #include "ProcessorHarness.h"
+#include "ParameterTable.h"
 #include "dsp/MotionLaw.h"
 #include "dsp/Units.h"
 
@@ -155,7 +156,7 @@ TEST (ProcessorSupersonic, PassesFasterThanSoundAreSilentThenOneCleanDopplerShif
         // The gain readout describes the emission that is heard at the end of the render.
         const double heard = earliestEmissionHeardAt (motion, static_cast<double> (out.left.size()) / rate);
         const double heardDistance = std::hypot (movanta::dsp::positionAt (motion, heard), motion.closestDistance);
-        const double slopeDb = 18.0 * 0.408248 * 0.408248;
+        const double slopeDb = 18.0 * std::pow (defaultRawValue ("distanceAtt"), 2);
         EXPECT_NEAR (processor.readoutGainChangeDb.load(), -slopeDb * std::log2 (heardDistance), 0.05);
     }
 }
@@ -239,7 +240,8 @@ TEST (ProcessorSupersonic, ASignalPassIsHeardWhenItsFirstSoundArrivesLate)
     setRaw (processor, "acceleration", accelerationRaw);
     setRaw (processor, "timeToPeak", timeToPeakRaw);
     processor.prepareToPlay (signalRate, 512);
-    const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw, 0.256809f);
+    const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw,
+                                                           defaultRawValue ("micDistance"));
     const double firstArrival = arrival (motion, 0.0);
     ASSERT_GT (firstArrival, motion.timeToPeak + 1.0);
 

@@ -4,17 +4,21 @@
 // control. Users copy numbers from the plug-in's window; a mapping that drifted from the plug-in's
 // would render a different pass from the one on screen.
 #include "CommandLine.h"
+#include "ParameterTable.h"
+#include "TypedSpellings.h"
 
 #include "text/LabelText.h"
 #include "text/ValueText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace movanta;
 
@@ -86,53 +90,39 @@ TEST (RenderControlMapping, AbsentControlsKeepThePluginDefaultsExactly)
     // rounded physical values.
     const auto parsed = render::parseCommandLine ({ "--source", "sine", "--output", "pass.wav" });
     ASSERT_EQ (parsed.error, "");
-    const std::pair<const char*, float> defaults[] = {
-        { "distanceAtt", 0.408248f }, { "airEq", 1.0f },        { "temperature", 0.625f },   { "humidity", 0.65f },
-        { "micRotation", 0.5f },      { "gain", 0.562341f },    { "sourceSpeed", 0.46415f }, { "acceleration", 0.5f },
-        { "micDistance", 0.256809f }, { "timeToPeak", 0.125f },
-    };
-    for (const auto& [parameterId, raw] : defaults)
-        EXPECT_EQ (parsed.settings.raw (parameterId), raw) << parameterId;
+    for (const auto& parameter : movanta::test::parameterTable)
+        EXPECT_EQ (parsed.settings.raw (parameter.id), movanta::test::defaultRawValue (parameter.id)) << parameter.id;
 }
 
 TEST (RenderControlMapping, UnitSpellingsOfOneValueSelectTheSameRawValue)
 {
-    struct Spellings
+    // Every spelling users type for one value, and the same value in the other unit system chosen
+    // with --units, selects the raw value that the plug-in shows as that value.
+    const std::pair<const char*, std::vector<std::string>> metricUnits[] = {
+        { "sourceSpeed", { "--units", "metric", "--speed", "120.7008" } },
+        { "micDistance", { "--units", "metric", "--mic-distance", "20" } },
+        { "temperature", { "--units", "metric", "--temperature", "10" } },
+    };
+    for (const auto& quantity : movanta::test::spelledQuantities)
     {
-        const char* parameterId;
-        std::vector<std::vector<std::string>> arguments;
-    };
-    const Spellings cases[] = {
-        { "sourceSpeed",
-          { { "--speed", "75" },
-            { "--speed", "75mph" },
-            { "--speed", "120.7008 km/h" },
-            { "--units", "metric", "--speed", "120.7008" } } },
-        { "micDistance",
-          { { "--mic-distance", "65.6168" },
-            { "--mic-distance", "65.6168ft" },
-            { "--mic-distance", "20m" },
-            { "--units", "metric", "--mic-distance", "20" } } },
-        { "temperature",
-          { { "--temperature", "50" },
-            { "--temperature", "50F" },
-            { "--temperature", "10 \u00B0C" },
-            { "--units", "metric", "--temperature", "10" } } },
-        { "timeToPeak",
-          { { "--time-to-peak", "12.5" }, { "--time-to-peak", "12.5 s" }, { "--time-to-peak", "0:12.50" } } },
-    };
+        const auto& control = *std::find_if (std::begin (shownControls), std::end (shownControls), [&] (const auto& c) {
+            return std::string (c.parameterId) == quantity.parameterId;
+        });
+        std::vector<std::vector<std::string>> spellings;
+        for (const auto& typed : movanta::test::typedTexts (quantity, false))
+            spellings.push_back ({ control.option, typed });
+        for (const auto& [parameterId, arguments] : metricUnits)
+            if (std::string (parameterId) == quantity.parameterId)
+                spellings.push_back (arguments);
 
-    for (const auto& spellings : cases)
-    {
-        std::vector<float> raws;
-        for (auto arguments : spellings.arguments)
+        for (auto arguments : spellings)
         {
+            const auto written = arguments.back();
             arguments.insert (arguments.end(), { "--source", "sine", "--output", "pass.wav" });
             const auto parsed = render::parseCommandLine (arguments);
-            ASSERT_EQ (parsed.error, "") << arguments.front() << " " << arguments[1];
-            raws.push_back (parsed.settings.raw (spellings.parameterId));
+            ASSERT_EQ (parsed.error, "") << arguments.front() << " " << written;
+            EXPECT_EQ (control.shown (parsed.settings.raw (quantity.parameterId)), quantity.shown)
+                << arguments.front() << " '" << written << "'";
         }
-        for (float raw : raws)
-            EXPECT_EQ (raw, raws.front()) << spellings.parameterId;
     }
 }

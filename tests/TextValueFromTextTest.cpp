@@ -4,6 +4,7 @@
 // values outside the range are limited to it, and text without a number gives no value, so that
 // the host keeps the parameter's default. The host hands these functions whatever the user typed.
 #include "support/HostMicDistanceText.h"
+#include "support/TypedSpellings.h"
 #include "text/ValueFromText.h"
 #include "text/ValueText.h"
 
@@ -83,7 +84,6 @@ TEST (TextValueFromText, TypedSpellingsMeanWhatTheySay)
         const char* shown;
     };
     const Case cases[] = {
-        { "gain", "-6 dB", "-6.0 dB" },
         { "gain", "  -6dB  ", "-6.0 dB" },
         { "gain", "-0.0 dB", "-0.0 dB" },
         { "gain", "0", "0.0 dB" },
@@ -91,24 +91,10 @@ TEST (TextValueFromText, TypedSpellingsMeanWhatTheySay)
         { "gain", "-Inf dB", "-inf dB" },
         { "gain", "+12", "12.0 dB" },
         { "gain", ".5", "0.5 dB" },
-        { "sourceSpeed", "75 MPH", "75.0" },
-        { "sourceSpeed", "120.7008 km/h", "75.0" },
-        { "sourceSpeed", "120.7008 kmh", "75.0" },
-        { "sourceSpeed", "120.7008 kph", "75.0" },
-        { "micDistance", "65.6168 feet", "65.6 ft" },
-        { "micDistance", "20 m", "65.6 ft" },
-        { "micDistance", "20 metres", "65.6 ft" },
-        { "temperature", "50", "50.0 \u00B0F" },
-        { "temperature", "10 \u00B0C", "50.0 \u00B0F" },
-        { "temperature", "10C", "50.0 \u00B0F" },
-        { "temperature", "10 degC", "50.0 \u00B0F" },
         { "temperature", "-0.0 \u00B0F", "-0.0 \u00B0F" },
         { "micRotation", "-0.0", "-0.0 \u00B0" },
-        { "micRotation", "45 deg", "45.0 \u00B0" },
         { "acceleration", "-0.0", "-0.0" },
         { "acceleration", "0", "0.0" },
-        { "timeToPeak", "12.5", "0:12.50" },
-        { "timeToPeak", "12.5 s", "0:12.50" },
         { "timeToPeak", "0:12.50", "0:12.50" },
         { "timeToPeak", "00:00:12;12", "0:12.50" },
         { "timeToPeak", "7 ft 08 fr", "0:05.00" },
@@ -117,6 +103,12 @@ TEST (TextValueFromText, TypedSpellingsMeanWhatTheySay)
     };
     for (const auto& c : cases)
         EXPECT_EQ (readBack (c.id, c.typed), c.shown) << c.id << " typed '" << c.typed << "'";
+
+    // Each unit's spellings, in both unit systems, as users and their scripts type them.
+    for (const auto& quantity : movanta::test::spelledQuantities)
+        for (const auto& typed : movanta::test::typedTexts (quantity, true))
+            EXPECT_EQ (readBack (quantity.parameterId, typed), quantity.shown)
+                << quantity.parameterId << " typed '" << typed << "'";
 }
 
 TEST (TextValueFromText, ValuesOutsideTheRangeAreLimitedToIt)

@@ -2,6 +2,7 @@
 // outside 0..1 that must clamp), the gain text's "-inf" thresholds, the timecode and the
 // microphone distance in both unit systems. These texts are what users read and type against.
 #include "support/HostMicDistanceText.h"
+#include "support/ParameterTable.h"
 #include "text/ValueText.h"
 
 #include <gtest/gtest.h>
@@ -20,33 +21,31 @@ struct ParameterTexts
 {
     const char* id;
     TextFunction text;
-    float defaultRaw;
-    const char* atDefault;
     const char* atQuarter;
     const char* atZero;
     const char* atOne;
 };
 
-const std::array<ParameterTexts, 10> parameterTable { {
-    { "distanceAtt", distanceAttText, 0.408248f, "3.0 dB", "1.1 dB", "0.0 dB", "18.0 dB" },
-    { "airEq", percentText, 1.0f, "100.0 %", "25.0 %", "0.0 %", "100.0 %" },
-    { "temperature", temperatureText, 0.625f, "68.0 \u00B0F", "14.0 \u00B0F", "-22.0 \u00B0F", "122.0 \u00B0F" },
-    { "humidity", percentText, 0.65f, "65.0 %", "25.0 %", "0.0 %", "100.0 %" },
-    { "micRotation", micRotationText, 0.5f, "0.0 \u00B0", "-90.0 \u00B0", "-180.0 \u00B0", "180.0 \u00B0" },
-    { "gain", gainText, 0.562341f, "-0.0 dB", "-28.2 dB", "-inf dB", "20.0 dB" },
-    { "sourceSpeed", sourceSpeedText, 0.46415f, "50.0", "7.8", "0.0", "500.0" },
-    { "acceleration", accelerationText, 0.5f, "0.0", "-5.0", "-10.0", "10.0" },
-    { "micDistance", hostMicDistanceText, 0.256809f, "10.0 ft", "9.5 ft", "3.3 ft", "400.0 ft" },
-    { "timeToPeak", timeToPeakText, 0.125f, "0:05.00", "0:10.00", "0:00.00", "0:40.00" },
+const std::array<ParameterTexts, 10> parameterTexts { {
+    { "distanceAtt", distanceAttText, "1.1 dB", "0.0 dB", "18.0 dB" },
+    { "airEq", percentText, "25.0 %", "0.0 %", "100.0 %" },
+    { "temperature", temperatureText, "14.0 \u00B0F", "-22.0 \u00B0F", "122.0 \u00B0F" },
+    { "humidity", percentText, "25.0 %", "0.0 %", "100.0 %" },
+    { "micRotation", micRotationText, "-90.0 \u00B0", "-180.0 \u00B0", "180.0 \u00B0" },
+    { "gain", gainText, "-28.2 dB", "-inf dB", "20.0 dB" },
+    { "sourceSpeed", sourceSpeedText, "7.8", "0.0", "500.0" },
+    { "acceleration", accelerationText, "-5.0", "-10.0", "10.0" },
+    { "micDistance", hostMicDistanceText, "9.5 ft", "3.3 ft", "400.0 ft" },
+    { "timeToPeak", timeToPeakText, "0:10.00", "0:00.00", "0:40.00" },
 } };
 } // namespace
 
 TEST (ValueText, EveryParameterAtDefaultQuarterAndRangeEnds)
 {
-    for (const auto& p : parameterTable)
+    for (const auto& p : parameterTexts)
     {
         SCOPED_TRACE (p.id);
-        EXPECT_EQ (p.text (p.defaultRaw), p.atDefault);
+        EXPECT_EQ (p.text (movanta::test::defaultRawValue (p.id)), movanta::test::parameterEntry (p.id).defaultText);
         EXPECT_EQ (p.text (0.25f), p.atQuarter);
         EXPECT_EQ (p.text (0.0f), p.atZero);
         EXPECT_EQ (p.text (1.0f), p.atOne);
@@ -95,8 +94,9 @@ TEST (ValueText, MicDistanceInBothUnitSystems)
         int units;
         const char* expected;
     };
+    const float atDefault = movanta::test::defaultRawValue ("micDistance");
     const Case cases[] = {
-        { 0.256809f, 0, "10.0 ft" }, { 0.256809f, 1, "3.1 m" }, { 0.256809f, 2, "10.0 ft" }, { 0.0f, 1, "1.0 m" },
+        { atDefault, 0, "10.0 ft" }, { atDefault, 1, "3.1 m" }, { atDefault, 2, "10.0 ft" }, { 0.0f, 1, "1.0 m" },
         { 1.0f, 1, "121.9 m" },      { 1.0f, 0, "400.0 ft" },   { -1.0f, 0, "3.3 ft" },
     };
     for (const auto& c : cases)

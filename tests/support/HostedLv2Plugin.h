@@ -3,6 +3,7 @@
 // Loads the built Movanta.lv2 through the framework's LV2 hosting, exactly as an LV2 host does: the
 // bundle's folder is scanned and the plug-in is found by its URI.
 #include "HostedState.h"
+#include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,10 +44,8 @@ inline juce::PluginDescription describeBuiltLv2Bundle()
     return describeBuiltLv2Bundle (format);
 }
 
-// The plug-in's parameter IDs in its own order, which the VST3 host keeps.
-inline const char* const parameterIds[] = { "distanceAtt", "airEq",      "temperature", "humidity",
-                                            "micRotation", "gain",       "sourceSpeed", "acceleration",
-                                            "micDistance", "timeToPeak", "bypass" };
+// The plug-in's parameter ID at its own index, which the VST3 host keeps; the bypass is the last.
+inline const char* parameterIdAt (int index) { return index < 10 ? parameterTable[index].id : bypassEntry.id; }
 
 // The plug-in's parameter at its own index, in either format. The LV2 host lists the host's own
 // bypass (the "enabled" port) first and then the plug-in's parameters sorted by URI, so there it is
@@ -57,7 +56,7 @@ inline juce::AudioProcessorParameter* parameterOf (juce::AudioPluginInstance& pl
     if (plugin.getPluginDescription().pluginFormatName != "LV2")
         return plugin.getParameters()[index];
 
-    const auto id = "des:" + juce::String (MOVANTA_LV2_URI) + ":" + parameterIds[index];
+    const auto id = "des:" + juce::String (MOVANTA_LV2_URI) + ":" + parameterIdAt (index);
     for (auto* parameter : plugin.getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
             if (hosted->getParameterID() == id)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <charconv>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
 // The plug-in's automatable parameters as hosts and saved sessions know them, in the order the
 // plug-in lists them: identifier, name, default raw value (as the LV2 description writes it) and
 // the text a host shows at the default. This layout is the contract with hosts and saved sessions
@@ -30,4 +35,24 @@ inline constexpr ParameterEntry parameterTable[] = {
 };
 
 inline constexpr ParameterEntry bypassEntry { "bypass", "Bypass", "0", "Off" };
+
+// The entry of the parameter with this identifier, the bypass included.
+inline const ParameterEntry& parameterEntry (std::string_view id)
+{
+    for (const auto& entry : parameterTable)
+        if (id == entry.id)
+            return entry;
+    if (id == bypassEntry.id)
+        return bypassEntry;
+    throw std::invalid_argument ("no parameter " + std::string (id));
+}
+
+// The default raw value as a new instance holds it: the float nearest to the decimal above.
+inline float defaultRawValue (std::string_view id)
+{
+    const std::string_view decimal = parameterEntry (id).defaultRaw;
+    float value = 0.0f;
+    std::from_chars (decimal.data(), decimal.data() + decimal.size(), value);
+    return value;
+}
 } // namespace movanta::test

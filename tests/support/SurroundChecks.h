@@ -6,6 +6,7 @@
 // SN3D harmonic of the source's direction times W. The direction is worked out from the pass's
 // geometry, independently of the engine.
 #include "EmissionGeometry.h"
+#include "ParameterTable.h"
 #include "SphericalHarmonics.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,8 @@ inline constexpr double surroundDegrees = surroundPi / 180.0;
 inline std::vector<double> defaultPassAngles (double seconds, double rate, double timeToPeak, double rotationDegrees,
                                               bool flipped)
 {
-    const double u = 500.0 * std::pow (0.46415f, 3) * 0.44704;
-    const double closest = (396.7 * std::pow (0.256809, 3) + 3.3) / 3.28084;
+    const double u = 500.0 * std::pow (defaultRawValue ("sourceSpeed"), 3) * 0.44704;
+    const double closest = (396.7 * std::pow (defaultRawValue ("micDistance"), 3) + 3.3) / 3.28084;
     std::vector<double> angles (static_cast<size_t> (seconds * rate));
     for (size_t n = 0; n < angles.size(); ++n)
     {
