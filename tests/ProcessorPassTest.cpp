@@ -171,4 +171,8 @@ TEST_F (PassFixture, ABrakingSourceComesToRestAtTheClosestPoint)
     EXPECT_EQ (processor.readoutPositionFt.load(), 0.0f);
     EXPECT_EQ (processor.readoutPitchSemitones.load(), 0.0f);
     EXPECT_EQ (processor.readoutSpeedMph.load(), 0.0f);
+    // It started its stopping distance, v^2 / 2a, before the closest point: a source made to stand
+    // there from the start would pass every check above.
+    const double speed = 62.5 * 0.44704, braking = 2.0 * 9.81;
+    EXPECT_NEAR (processor.readoutStartDistanceFt.load(), speed * speed / (2.0 * braking) * 3.28084, 0.1);
 }
