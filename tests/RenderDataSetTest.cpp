@@ -57,18 +57,6 @@ bool sameBytes (const juce::File& a, const juce::File& b)
     return a.loadFileAsData (first) && b.loadFileAsData (second) && first == second;
 }
 
-void writeMonoWav (const juce::File& file, const std::vector<float>& samples, int rate)
-{
-    SF_INFO info {};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-    ASSERT_NE (handle, nullptr);
-    sf_writef_float (handle, samples.data(), static_cast<sf_count_t> (samples.size()));
-    sf_close (handle);
-}
-
 // Least-squares coefficients c0..c3 of y = c0 + c1 x + c2 x^2 + c3 x^3, by Gaussian elimination on
 // the normal equations.
 std::array<double, 4> fittedCubic (const std::vector<double>& x, const std::vector<double>& y)
@@ -400,7 +388,7 @@ TEST_F (RenderDataSet, SignalFileWithAGapHasTwoPassesInItsLabelsAndSummary)
     for (size_t i = 0; i < samples.size(); ++i)
         if (i < 0.8 * rate || i >= 3.0 * rate)
             samples[i] = 0.25f * static_cast<float> (std::sin (twoPi * 500.0 * static_cast<double> (i) / rate));
-    writeMonoWav (folder.getChildFile ("gap.wav"), samples, rate);
+    ASSERT_TRUE (writeMonoFloatWav (folder.getChildFile ("gap.wav"), samples, rate));
 
     const auto run = runRender ({ "--input", path ("gap.wav"), "--output", path ("out.wav"), "--time-to-peak", "0.3",
                                   "--labels", path ("labels.csv") },

@@ -39,18 +39,6 @@ bool writeSine (const juce::File& file, int format, int sampleRate, int channels
     return sf_close (handle) == 0 && written;
 }
 
-std::string commentOf (const juce::File& file)
-{
-    SF_INFO info {};
-    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-    if (handle == nullptr)
-        return {};
-    const char* comment = sf_get_string (handle, SF_STR_COMMENT);
-    std::string result = comment != nullptr ? comment : "";
-    sf_close (handle);
-    return result;
-}
-
 void fourierTransform (std::vector<std::complex<double>>& values)
 {
     const size_t n = values.size();

@@ -465,18 +465,11 @@ TEST_F (RenderProgram, TheSummaryDescribesThePassesThatWereWritten)
     // summary lists both, each with its start, not a loop period the passes never followed.
     const auto bursts = folder.getChildFile ("bursts.wav");
     {
-        SF_INFO info {};
-        info.samplerate = 48000;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* handle = sf_open (bursts.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-        ASSERT_NE (handle, nullptr);
         std::vector<float> samples (6 * 48000, 0.0f);
         for (int start : { 0, 4 * 48000 })
             for (int i = 0; i < 9600; ++i)
                 samples[static_cast<size_t> (start + i)] = 0.25f;
-        sf_writef_float (handle, samples.data(), static_cast<sf_count_t> (samples.size()));
-        sf_close (handle);
+        ASSERT_TRUE (writeMonoFloatWav (bursts, samples, 48000));
     }
     const auto twoPasses = runRender (
         { "--input", bursts.getFullPathName(), "--time-to-peak", "1", "-o", path ("bursts-pass.wav") }, false);
@@ -493,20 +486,13 @@ TEST_F (RenderProgram, SparseHitsStartASignalPassAnewButRunThroughALoop)
     // 6 s starts a new pass, closest at 11 s, as the guide says; in Loop mode the pass runs on.
     const auto hits = folder.getChildFile ("hits.wav");
     {
-        SF_INFO info {};
-        info.samplerate = 48000;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        SNDFILE* handle = sf_open (hits.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-        ASSERT_NE (handle, nullptr);
         std::vector<float> samples (12 * 48000, 0.0f);
         juce::Random random (1);
         for (int hit = 0; hit < 8; ++hit)
             for (int i = 0; i < 14400; ++i)
                 samples[static_cast<size_t> (hit * 72000 + i)] = 0.5f * (2.0f * random.nextFloat() - 1.0f)
                                                                  * std::exp (-static_cast<float> (i) / 1440.0f);
-        sf_writef_float (handle, samples.data(), static_cast<sf_count_t> (samples.size()));
-        sf_close (handle);
+        ASSERT_TRUE (writeMonoFloatWav (hits, samples, 48000));
     }
     const auto signal = runRender ({ "--input", hits.getFullPathName(), "-o", path ("signal.wav") }, false);
     ASSERT_EQ (signal.exitCode, 0) << signal.captured;

@@ -44,18 +44,6 @@ std::optional<std::uint32_t> channelMaskOf (const juce::File& file)
     return std::nullopt;
 }
 
-std::string surroundCommentOf (const juce::File& file)
-{
-    SF_INFO info {};
-    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-    if (handle == nullptr)
-        return {};
-    const char* comment = sf_get_string (handle, SF_STR_COMMENT);
-    std::string result = comment != nullptr ? comment : "";
-    sf_close (handle);
-    return result;
-}
-
 movanta::test::Channels channelsOf (const Audio& audio)
 {
     movanta::test::Channels channels;
@@ -119,7 +107,7 @@ TEST_F (RenderSurround, WritesEachFormatWithItsChannelsAndMask)
         EXPECT_EQ (soxi.captured.trim(), juce::String (c.channels));
 
         // Ambisonic channels are no loudspeaker feeds, which the comment says in every format.
-        const auto comment = surroundCommentOf (file);
+        const auto comment = commentOf (file);
         const auto named = comment.find (std::string ("; channels ")
                                          + (c.channelsNamed != nullptr ? c.channelsNamed : "")
                                          + ", not loudspeaker feeds");

@@ -9,6 +9,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace render_test
 {
@@ -61,6 +63,35 @@ inline Audio readAudio (const juce::File& file)
         for (int channel = 0; channel < info.channels; ++channel)
             audio.samples.setSample (channel, i, interleaved[static_cast<size_t> (i * info.channels + channel)]);
     return audio;
+}
+
+// The comment a render writes into its file (the LIST INFO chunk of a WAV, the Vorbis comment of
+// a FLAC), as libsndfile reads it back; empty for a file it cannot open.
+inline std::string commentOf (const juce::File& file)
+{
+    SF_INFO info {};
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    if (handle == nullptr)
+        return {};
+    const char* comment = sf_get_string (handle, SF_STR_COMMENT);
+    std::string result = comment != nullptr ? comment : "";
+    sf_close (handle);
+    return result;
+}
+
+// Writes a mono 32-bit float WAV as an input for a render; false if it could not be written.
+inline bool writeMonoFloatWav (const juce::File& file, const std::vector<float>& samples, int rate)
+{
+    SF_INFO info {};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    if (handle == nullptr)
+        return false;
+    const auto frames = static_cast<sf_count_t> (samples.size());
+    const bool written = sf_writef_float (handle, samples.data(), frames) == frames;
+    return sf_close (handle) == 0 && written;
 }
 
 // Mean frequency over [from, to) seconds, from the interpolated times of upward zero crossings.
