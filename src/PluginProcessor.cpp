@@ -8,6 +8,9 @@
 #include "dsp/BiquadCascade.h"
 #include "dsp/DelayLine.h"
 #include "dsp/Gains.h"
+#include "dsp/GroundGeometry.h"
+#include "dsp/GroundReflection.h"
+#include "dsp/HeardSample.h"
 #include "dsp/Microphone.h"
 #include "dsp/ParameterScale.h"
 #include "dsp/PassRecorder.h"
@@ -48,6 +51,8 @@ std::unique_ptr<juce::AudioParameterFloat> makeUnitParameter (const char* id, co
 }
 
 std::string micDistanceHostText (float rawValue) { return movanta::text::micDistanceText (rawValue, 0); }
+std::string sourceHeightHostText (float rawValue) { return movanta::text::sourceHeightText (rawValue, 0); }
+std::string micHeightHostText (float rawValue) { return movanta::text::micHeightText (rawValue, 0); }
 
 // An LV2 host switches a plug-in off through the "enabled" port that the framework's LV2 client
 // declares for every plug-in, and where the plug-in offers a bypass parameter that client writes
@@ -104,6 +109,9 @@ MovantaAudioProcessor::MovantaAudioProcessor()
     micDistanceParam = apvts.getRawParameterValue ("micDistance");
     timeToPeakParam = apvts.getRawParameterValue ("timeToPeak");
     bypassParam = apvts.getRawParameterValue ("bypass");
+    groundParam = apvts.getRawParameterValue ("ground");
+    sourceHeightParam = apvts.getRawParameterValue ("sourceHeight");
+    micHeightParam = apvts.getRawParameterValue ("micHeight");
     processorLayoutsChanged();
 }
 
@@ -127,6 +135,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout MovantaAudioProcessor::creat
     layout.add (makeUnitParameter ("timeToPeak", "Time To Peak", 0.125f, timeToPeakText, timeToPeakFromText));
     if (withBypass)
         layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+
+    // Appended after the others, so that every parameter before them keeps its place; a state saved
+    // before they existed loads with the ground Off.
+    juce::StringArray grounds;
+    for (int index = 0; index < movanta::dsp::groundChoiceCount; ++index)
+        grounds.add (toJuce (groundText (index)));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "ground", 1 }, "Ground", grounds, 0));
+    layout.add (
+        makeUnitParameter ("sourceHeight", "Source Height", 0.15874f, sourceHeightHostText, sourceHeightFromText));
+    layout.add (makeUnitParameter ("micHeight", "Mic Height", 0.368403f, micHeightHostText, micHeightFromText));
     return layout;
 }
 
@@ -277,6 +295,7 @@ void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
     // The fit's working lists get their largest size here, so a rebuild on the audio thread
     // never allocates.
     movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
+    groundPath.prepare (newSampleRate);
     processorLayoutsChanged();
 
     lastSourceSpeedRaw = -1.0f;
@@ -305,6 +324,7 @@ void MovantaAudioProcessor::resetMotionState()
     crossfadePosition = -1;
     absorptionCounter = 1 << 30; // the next processed sample rebuilds
     absorptionRefit.cancel();
+    groundPath.reset();
 
     std::fill (std::begin (spacedBuffer), std::end (spacedBuffer), 0.0f);
     spacedWriteIndex = 0;
@@ -333,6 +353,7 @@ void MovantaAudioProcessor::triggerMotion()
     propagationDelay = startFlightSeconds();
     quietCountStart = movanta::dsp::quietCountStartSeconds (timeToPeakSeconds, propagationDelay);
     propagationSolver.startPass (motionConstants(), passEndSeconds(), 1.0 / sampleRate);
+    startGroundPass();
     publishStartReadouts();
     readoutMotionState.store (1, std::memory_order_release);
 }
@@ -342,7 +363,21 @@ void MovantaAudioProcessor::applyMicDistance()
     // The one control that never restarts a pass takes effect where a pass starts anew on its own.
     closestDistance = movanta::dsp::closestDistanceMetres (micDistanceParam->load());
     propagationSolver.startPass (motionConstants(), passEndSeconds(), 1.0 / sampleRate);
+    startGroundPass();
     publishStartReadouts();
+}
+
+void MovantaAudioProcessor::startGroundPass()
+{
+    // The heights, like the mic distance, take effect where a pass starts: the image's line moved
+    // during a pass would make its delay jump.
+    using namespace movanta;
+    const auto geometry = dsp::groundGeometry (closestDistance,
+                                               sourceHeightFeet (sourceHeightParam->load()) / dsp::feetPerMetre,
+                                               micHeightFeet (micHeightParam->load()) / dsp::feetPerMetre);
+    const bool groundChosen = static_cast<int> (groundParam->load()) != 0;
+    horizontalOffset = groundChosen ? geometry.horizontalOffsetMetres : closestDistance;
+    groundPath.startPass (motionConstants(), geometry, passEndSeconds(), groundChosen);
 }
 
 double MovantaAudioProcessor::passEndSeconds() const noexcept
@@ -475,6 +510,8 @@ void MovantaAudioProcessor::readBlockValues (BlockValues& block) const
     block.temperatureCelsius = static_cast<double> ((temperatureFahrenheit (temperatureParam->load()) - 32.0f) / 1.8f);
     block.humidityPercent = 100.0 * static_cast<double> (clampUnit (humidityParam->load()));
     block.airEqMix = static_cast<double> (clampUnit (airEqParam->load()));
+    block.ground = { static_cast<int> (groundParam->load()), block.attenuationSlopeDb, block.temperatureCelsius,
+                     block.humidityPercent, block.airEqMix };
 }
 
 void MovantaAudioProcessor::advanceClock (int sampleIndex, const BlockValues& block)
@@ -513,7 +550,7 @@ void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::d
     if (passRecorder->trackPointDue (sampleIndex))
         passRecorder->addTrackPoint (
             sampleIndex, motion, motionTime, emission,
-            sourceAngle (emission.positionMetres, closestDistance, block.rotationRadians, block.directionFlipped),
+            sourceAngle (emission.positionMetres, horizontalOffset, block.rotationRadians, block.directionFlipped),
             distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres));
 }
 
@@ -575,22 +612,13 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
     return output;
 }
 
-float MovantaAudioProcessor::fadeInNextBranch (float ending, int newestIndex, movanta::dsp::Emission& heard) const
-{
-    using namespace movanta::dsp;
-    const auto& fade = propagationSolver.fade();
-    const float incoming = readDelayed (delayBuffer.data(), delayLength, newestIndex, delaySamplesWritten,
-                                        fade.incoming.delaySeconds * sampleRate);
-    glideEmissionPoint (heard, fade.incoming, fade.progress);
-    return crossfadedBranches (ending, incoming, fade.progress);
-}
-
 void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
                                               const BlockValues& block, float& left, float& right)
 {
     using namespace movanta::dsp;
     const auto arrangement = block.arrangement;
-    const double angle = sourceAngle (emissionPosition, closestDistance, block.rotationRadians, block.directionFlipped);
+    const double angle = sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians,
+                                      block.directionFlipped);
 
     if (arrangement == MicArrangement::spacedPair)
     {
@@ -645,7 +673,8 @@ float MovantaAudioProcessor::renderMultichannel (float filtered, double gain, do
 {
     using namespace movanta::dsp;
     const double signal = gain * filtered;
-    const double angle = sourceAngle (emissionPosition, closestDistance, block.rotationRadians, block.directionFlipped);
+    const double angle = sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians,
+                                      block.directionFlipped);
 
     float loudest = 0.0f;
     const auto write = [&] (const auto& weights) {
@@ -739,11 +768,11 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         delayWriteIndex = newest + 1 >= delayLength ? 0 : newest + 1;
         if (delaySamplesWritten < delayLength)
             ++delaySamplesWritten;
-        float delayed = readDelayed (delayBuffer.data(), delayLength, newest, delaySamplesWritten,
-                                     emission.delaySeconds * sampleRate);
-        auto heard = emission;
-        if (propagationSolver.fade().active)
-            delayed = fadeInNextBranch (delayed, newest, heard);
+        const RingView ring { delayBuffer.data(), delayLength, newest, delaySamplesWritten };
+        Emission heard;
+        float delayed = heardSample (propagationSolver, emission, ring, sampleRate, heard);
+        if (groundPath.sounding (block.ground.groundIndex))
+            delayed = groundPath.addReflection (delayed, heard, ring, motionTime, block.ground);
 
         emissionDistance = heard.distanceMetres;
         const float filtered = filterAbsorption (delayed, heard.distanceMetres, block);
@@ -816,7 +845,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readoutOutputChannels.store (meteredChannels, release);
     if (processedAny)
     {
-        const double angle = sourceAngle (lastEmissionPosition, closestDistance, block.rotationRadians,
+        const double angle = sourceAngle (lastEmissionPosition, horizontalOffset, block.rotationRadians,
                                           block.directionFlipped);
         readoutSourceAngleDegrees.store (static_cast<float> (wrappedAngle (angle) * 180.0 / pi), release);
     }

@@ -4,6 +4,7 @@
 
 #include "dsp/AbsorptionRefit.h"
 #include "dsp/Biquad.h"
+#include "dsp/GroundPath.h"
 #include "dsp/Microphone.h"
 #include "dsp/MotionLaw.h"
 #include "dsp/OutputFormat.h"
@@ -54,8 +55,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processorLayoutsChanged() override;
 
-    // The ten controls and, unless `withBypass` is false (an LV2, where the host's port is the
-    // bypass), the bypass switch.
+    // The ten controls, unless `withBypass` is false (an LV2, where the host's port is the bypass)
+    // the bypass switch, and the ground's three controls.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool withBypass = true);
 
     static juce::String formatMicDistanceText (float normalisedValue, int units);
@@ -97,8 +98,12 @@ public:
     double timeToPeakSeconds = 5.0;
     double startPosition = 0.0;
     double closestDistance = 3.0;
+    // Where the line runs from the microphone across the ground: the closest distance itself unless
+    // a ground was chosen when the pass started (then the heights take part of it).
+    double horizontalOffset = 3.0;
     double propagationDelay = 0.0;
     movanta::dsp::PropagationSolver propagationSolver;
+    movanta::dsp::GroundPath groundPath;
     double silenceTime = 0.0;
     double quietCountStart = 5.0; // motion time from which Signal mode counts quiet towards its re-arm
     float lastSourceSpeedRaw = -1.0f;
@@ -137,6 +142,9 @@ public:
     std::atomic<float>* micDistanceParam = nullptr;
     std::atomic<float>* timeToPeakParam = nullptr;
     std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* groundParam = nullptr;
+    std::atomic<float>* sourceHeightParam = nullptr;
+    std::atomic<float>* micHeightParam = nullptr;
 
     double sampleRate = 48000.0;
     int absorptionCounter = 1 << 30;
@@ -195,6 +203,7 @@ private:
         double temperatureCelsius = 20.0;
         double humidityPercent = 65.0;
         double airEqMix = 1.0;
+        movanta::dsp::GroundPath::Settings ground;
     };
 
     // Change check, reset request, mode switch, host time and the mode's start. Returns false when
@@ -213,9 +222,7 @@ private:
     void publishStartReadouts();
     movanta::dsp::MotionConstants motionConstants() const noexcept;
     void advanceClock (int sampleIndex, const BlockValues& block);
-    // The sample heard while a pass faster than sound changes branch; `heard` becomes where it seems
-    // to come from.
-    float fadeInNextBranch (float ending, int newestIndex, movanta::dsp::Emission& heard) const;
+    void startGroundPass();
     void publishToRecorder (int sampleIndex, const movanta::dsp::Emission& emission, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
     void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,

@@ -19,6 +19,20 @@ inline float micDistanceFeet (float rawValue) noexcept
     return (x * (x * 396.7f)) * x + 3.3f;
 }
 
+// The heights above the ground: cubic like the distance, so the low heights where the reflection
+// changes most get most of the travel.
+inline float sourceHeightFeet (float rawValue) noexcept
+{
+    const float x = clampUnit (rawValue);
+    return x * (x * (x * 400.0f));
+}
+
+inline float micHeightFeet (float rawValue) noexcept
+{
+    const float x = clampUnit (rawValue);
+    return x * (x * (x * 100.0f));
+}
+
 inline float temperatureFahrenheit (float rawValue) noexcept { return clampUnit (rawValue) * 144.0f - 22.0f; }
 
 inline float timeToPeakSecondsFromRaw (float rawValue) noexcept { return 40.0f * clampUnit (rawValue); }

@@ -22,6 +22,10 @@ float micDistanceRawFromFeet (double feet)
     return static_cast<float> (std::cbrt ((feet - static_cast<double> (3.3f)) / static_cast<double> (396.7f)));
 }
 
+float sourceHeightRawFromFeet (double feet) { return static_cast<float> (std::cbrt (feet / 400.0)); }
+
+float micHeightRawFromFeet (double feet) { return static_cast<float> (std::cbrt (feet / 100.0)); }
+
 float timeToPeakRawFromSeconds (double seconds) { return static_cast<float> (seconds / 40.0); }
 
 float distanceAttRawFromDb (double decibelsPerDoubling)

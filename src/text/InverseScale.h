@@ -10,6 +10,8 @@ namespace movanta::text
 float sourceSpeedRawFromMph (double mph);                // mph = 500 p^3
 float accelerationRawFromUnits (double units);           // units of 0.2 g = 20 p - 10
 float micDistanceRawFromFeet (double feet);              // ft = 396.7 p^3 + 3.3
+float sourceHeightRawFromFeet (double feet);             // ft = 400 p^3
+float micHeightRawFromFeet (double feet);                // ft = 100 p^3
 float timeToPeakRawFromSeconds (double seconds);         // s = 40 p
 float distanceAttRawFromDb (double decibelsPerDoubling); // dB = 18 p^2
 float percentRawFromPercent (double percent);            // % = 100 p (air EQ, humidity)

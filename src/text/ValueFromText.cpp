@@ -163,13 +163,35 @@ std::optional<float> accelerationFromText (const std::string& text)
     return clampUnit (accelerationRawFromUnits (shownValue (number->value)));
 }
 
-std::optional<float> micDistanceFromText (const std::string& text)
+namespace
+{
+// A length in feet, or in metres where the text says so.
+std::optional<double> typedFeet (const std::string& text)
 {
     const auto number = leadingNumber (text);
     if (! number)
         return std::nullopt;
     const bool metres = spelledAs (number->rest, { "m", "metre", "metres", "meter", "meters" });
-    return clampUnit (micDistanceRawFromFeet (metres ? feetFromMetres (number->value) : number->value));
+    return metres ? feetFromMetres (number->value) : number->value;
+}
+} // namespace
+
+std::optional<float> micDistanceFromText (const std::string& text)
+{
+    const auto feet = typedFeet (text);
+    return feet ? std::optional<float> (clampUnit (micDistanceRawFromFeet (*feet))) : std::nullopt;
+}
+
+std::optional<float> sourceHeightFromText (const std::string& text)
+{
+    const auto feet = typedFeet (text);
+    return feet ? std::optional<float> (clampUnit (sourceHeightRawFromFeet (*feet))) : std::nullopt;
+}
+
+std::optional<float> micHeightFromText (const std::string& text)
+{
+    const auto feet = typedFeet (text);
+    return feet ? std::optional<float> (clampUnit (micHeightRawFromFeet (*feet))) : std::nullopt;
 }
 
 std::optional<float> timeToPeakFromText (const std::string& text)

@@ -17,6 +17,8 @@ std::optional<float> gainFromText (const std::string& text);         // "-6.0 dB
 std::optional<float> sourceSpeedFromText (const std::string& text);  // "50.0" (mph), "80.5 km/h"
 std::optional<float> accelerationFromText (const std::string& text); // "-2.5"
 std::optional<float> micDistanceFromText (const std::string& text);  // "10.0 ft", "3.1 m"
+std::optional<float> sourceHeightFromText (const std::string& text); // "1.6 ft", "0.5 m"
+std::optional<float> micHeightFromText (const std::string& text);    // "5.0 ft", "1.5 m"
 
 // "0:05.00" (the host text), "5 s", the window's timecode "00:00:05;00" (24 frames a second) and
 // its film footage "7 ft 08 fr" (16 frames a foot).

@@ -54,6 +54,26 @@ std::string micDistanceText (float rawValue, int units)
     return fixed (feet, 1) + " ft";
 }
 
+namespace
+{
+std::string lengthText (float feet, int units)
+{
+    if (units == 1)
+        return fixed (feet / 3.28084f, 1) + " m";
+    return fixed (feet, 1) + " ft";
+}
+} // namespace
+
+std::string sourceHeightText (float rawValue, int units) { return lengthText (sourceHeightFeet (rawValue), units); }
+
+std::string micHeightText (float rawValue, int units) { return lengthText (micHeightFeet (rawValue), units); }
+
+std::string groundText (int index)
+{
+    constexpr const char* names[] = { "Off", "Snow", "Forest floor", "Grass", "Pasture", "Gravel", "Asphalt", "Hard" };
+    return index >= 0 && index < 8 ? names[index] : names[0];
+}
+
 std::string timecodeText (float seconds)
 {
     // Times below zero, NaN and times too large for the counters all show as a clamped value:

@@ -23,6 +23,13 @@ std::string timeToPeakText (float rawValue);   // "0:05.00"
 // Closest distance, "10.0 ft", or "3.1 m" when units is 1 (metric).
 std::string micDistanceText (float rawValue, int units);
 
+// Heights above the ground, "1.6 ft", or "0.5 m" when units is 1 (metric).
+std::string sourceHeightText (float rawValue, int units);
+std::string micHeightText (float rawValue, int units);
+
+// The ground choices' names, index 0 (Off) to 7 (Hard).
+std::string groundText (int index);
+
 // Hours:minutes:seconds;frames at 24 frames per second, "01:02:05;06". Frames truncate and never
 // carry into the next second. Negative (and non-finite) times show as zero.
 std::string timecodeText (float seconds);

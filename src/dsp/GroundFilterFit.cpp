@@ -1,0 +1,244 @@
+#include "dsp/GroundFilterFit.h"
+
+#include "dsp/AirAbsorption.h"
+#include "dsp/GroundReflection.h"
+#include "dsp/Units.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace movanta::dsp
+{
+namespace
+{
+constexpr int rows = 2 * groundFitPoints; // real and imaginary part of each point's equation
+constexpr int mostUnknowns = 5;           // b0 b1 b2 a1 a2
+constexpr int iterations = 5;
+constexpr double largestPoleRadius = 0.99999;
+constexpr double mirroredPoleRadius = 0.9999;
+
+using Column = std::array<double, rows>;
+using Grid = std::array<std::complex<double>, groundFitPoints>;
+
+// Least squares by Householder reflections: the columns of z^-k at low frequencies are nearly equal,
+// so the normal equations would square an already large condition number. Returns false for a
+// rank-deficient system.
+bool solveLeastSquares (std::array<Column, mostUnknowns>& a, Column& b, int unknowns,
+                        std::array<double, mostUnknowns>& x) noexcept
+{
+    for (int k = 0; k < unknowns; ++k)
+    {
+        auto& column = a[static_cast<std::size_t> (k)];
+        double norm = 0.0;
+        for (int r = k; r < rows; ++r)
+            norm += column[static_cast<std::size_t> (r)] * column[static_cast<std::size_t> (r)];
+        norm = std::sqrt (norm);
+        if (norm < 1e-300)
+            return false;
+        const double alpha = column[static_cast<std::size_t> (k)] > 0.0 ? -norm : norm;
+        Column v {};
+        for (int r = k; r < rows; ++r)
+            v[static_cast<std::size_t> (r)] = column[static_cast<std::size_t> (r)];
+        v[static_cast<std::size_t> (k)] -= alpha;
+        double vv = 0.0;
+        for (int r = k; r < rows; ++r)
+            vv += v[static_cast<std::size_t> (r)] * v[static_cast<std::size_t> (r)];
+        if (vv < 1e-300)
+            continue;
+        const auto reflect = [&] (Column& target) {
+            double dot = 0.0;
+            for (int r = k; r < rows; ++r)
+                dot += v[static_cast<std::size_t> (r)] * target[static_cast<std::size_t> (r)];
+            const double scale = 2.0 * dot / vv;
+            for (int r = k; r < rows; ++r)
+                target[static_cast<std::size_t> (r)] -= scale * v[static_cast<std::size_t> (r)];
+        };
+        for (int j = k; j < unknowns; ++j)
+            reflect (a[static_cast<std::size_t> (j)]);
+        reflect (b);
+    }
+    for (int k = unknowns - 1; k >= 0; --k)
+    {
+        double sum = b[static_cast<std::size_t> (k)];
+        for (int j = k + 1; j < unknowns; ++j)
+            sum -= a[static_cast<std::size_t> (j)][static_cast<std::size_t> (k)] * x[static_cast<std::size_t> (j)];
+        const double diagonal = a[static_cast<std::size_t> (k)][static_cast<std::size_t> (k)];
+        if (std::abs (diagonal) < 1e-300)
+            return false;
+        x[static_cast<std::size_t> (k)] = sum / diagonal;
+    }
+    return true;
+}
+
+// Moves any pole outside the largest radius to its mirror image inside the unit circle (1 / conj p):
+// the magnitude response keeps its shape, and the numerator's refit takes up the phase.
+void mirrorPolesInside (Biquad& s) noexcept
+{
+    const auto inside = [] (double pole) {
+        const double magnitude = std::abs (pole);
+        return magnitude < largestPoleRadius ? pole
+                                             : std::copysign (std::min (1.0 / magnitude, mirroredPoleRadius), pole);
+    };
+    const double discriminant = s.a1 * s.a1 - 4.0 * s.a2;
+    if (discriminant < 0.0)
+    {
+        const double magnitude = std::sqrt (s.a2);
+        if (magnitude < largestPoleRadius)
+            return;
+        const double mirrored = std::min (1.0 / magnitude, mirroredPoleRadius);
+        s.a1 *= mirrored / magnitude;
+        s.a2 = mirrored * mirrored;
+        return;
+    }
+    const double root = std::sqrt (discriminant);
+    const double first = inside ((-s.a1 + root) / 2.0), second = inside ((-s.a1 - root) / 2.0);
+    s.a1 = -(first + second);
+    s.a2 = first * second;
+}
+
+std::complex<double> responseAtDelay (const Biquad& s, std::complex<double> z1) noexcept
+{
+    const auto z2 = z1 * z1;
+    return (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2);
+}
+
+double worstError (const Biquad& s, const Grid& delays, const Grid& targets) noexcept
+{
+    double worst = 0.0;
+    for (std::size_t k = 0; k < groundFitPoints; ++k)
+        worst = std::max (worst, std::abs (responseAtDelay (s, delays[k]) - targets[k]));
+    return worst;
+}
+
+// With the denominator fixed, the numerator that fits best: a linear least-squares problem.
+void refitNumerator (int order, const Grid& delays, const Grid& targets, Biquad& section) noexcept
+{
+    std::array<Column, mostUnknowns> a {};
+    Column b {};
+    for (std::size_t k = 0; k < groundFitPoints; ++k)
+    {
+        const auto z1 = delays[k];
+        const auto inverseDenominator = 1.0 / (1.0 + section.a1 * z1 + section.a2 * z1 * z1);
+        std::complex<double> power = inverseDenominator;
+        for (int j = 0; j <= order; ++j)
+        {
+            a[static_cast<std::size_t> (j)][2 * k] = power.real();
+            a[static_cast<std::size_t> (j)][2 * k + 1] = power.imag();
+            power *= z1;
+        }
+        b[2 * k] = targets[k].real();
+        b[2 * k + 1] = targets[k].imag();
+    }
+    std::array<double, mostUnknowns> x {};
+    if (! solveLeastSquares (a, b, order + 1, x))
+        return;
+    section.b0 = x[0];
+    section.b1 = x[1];
+    section.b2 = order == 2 ? x[2] : 0.0;
+}
+
+// Steiglitz-McBride for one order (1 or 2); improves `best` where it finds a better stable section.
+void fitOrder (int order, const Grid& delays, const Grid& targets, GroundFit& best) noexcept
+{
+    const int unknowns = 2 * order + 1;
+    std::array<double, groundFitPoints> weights {};
+    weights.fill (1.0);
+    for (int iteration = 0; iteration < iterations; ++iteration)
+    {
+        // B(z) - T A(z) = 0 with A = 1 + a1 z^-1 + ...: b_k z^-k - T a_k z^-k = T.
+        std::array<Column, mostUnknowns> a {};
+        Column b {};
+        for (std::size_t k = 0; k < groundFitPoints; ++k)
+        {
+            const double weight = weights[k];
+            const auto target = targets[k];
+            std::complex<double> power = 1.0;
+            for (int j = 0; j <= order; ++j)
+            {
+                a[static_cast<std::size_t> (j)][2 * k] = weight * power.real();
+                a[static_cast<std::size_t> (j)][2 * k + 1] = weight * power.imag();
+                if (j > 0)
+                {
+                    const auto term = -weight * target * power;
+                    a[static_cast<std::size_t> (order + j)][2 * k] = term.real();
+                    a[static_cast<std::size_t> (order + j)][2 * k + 1] = term.imag();
+                }
+                power *= delays[k];
+            }
+            b[2 * k] = weight * target.real();
+            b[2 * k + 1] = weight * target.imag();
+        }
+
+        std::array<double, mostUnknowns> x {};
+        if (! solveLeastSquares (a, b, unknowns, x))
+            return;
+        Biquad section;
+        section.b0 = x[0];
+        section.b1 = x[1];
+        section.b2 = order == 2 ? x[2] : 0.0;
+        section.a1 = x[static_cast<std::size_t> (order + 1)];
+        section.a2 = order == 2 ? x[4] : 0.0;
+
+        mirrorPolesInside (section);
+        refitNumerator (order, delays, targets, section);
+        const double error = worstError (section, delays, targets);
+        if (error < best.worstGridError)
+            best = { section, error };
+        for (std::size_t k = 0; k < groundFitPoints; ++k)
+        {
+            const auto z1 = delays[k];
+            const double denominator = std::abs (1.0 + section.a1 * z1 + section.a2 * z1 * z1);
+            weights[k] = 1.0 / std::max (denominator, 1e-3);
+        }
+    }
+}
+
+std::complex<double> targetWithAir (const GroundFitInput& input, const AirState& air, double frequencyHz) noexcept
+{
+    const double mix = std::clamp (input.airEqMix, 0.0, 1.0);
+    const double extraLossDb = mix * absorptionDbPerMetre (frequencyHz, air) * std::max (input.extraPathMetres, 0.0);
+    return reflectionResponse (frequencyHz, input.grazingSine, input.imagePathMetres, input.flowResistivityKPa)
+           * std::pow (10.0, -extraLossDb / 20.0);
+}
+} // namespace
+
+double groundFitFrequency (int index, double sampleRate) noexcept
+{
+    constexpr double lowestHz = 20.0;
+    const double highestHz = std::min (20000.0, 0.45 * sampleRate);
+    return lowestHz * std::pow (highestHz / lowestHz, static_cast<double> (index) / (groundFitPoints - 1));
+}
+
+std::complex<double> groundFitTarget (const GroundFitInput& input, double frequencyHz) noexcept
+{
+    return targetWithAir (input, airStateFor (input.temperatureCelsius, input.humidityPercent), frequencyHz);
+}
+
+GroundFit fitGroundFilter (const GroundFitInput& input) noexcept
+{
+    const auto air = airStateFor (input.temperatureCelsius, input.humidityPercent);
+    Grid delays {}, targets {};
+    double meanReal = 0.0;
+    for (int k = 0; k < groundFitPoints; ++k)
+    {
+        const double frequency = groundFitFrequency (k, input.sampleRate);
+        const auto c = static_cast<std::size_t> (k);
+        delays[c] = std::polar (1.0, -2.0 * pi * frequency / input.sampleRate);
+        targets[c] = targetWithAir (input, air, frequency);
+        meanReal += targets[c].real() / groundFitPoints;
+    }
+
+    GroundFit best;
+    best.section.b0 = meanReal;
+    best.worstGridError = worstError (best.section, delays, targets);
+    fitOrder (1, delays, targets, best);
+    fitOrder (2, delays, targets, best);
+    return best;
+}
+
+std::complex<double> sectionResponse (const Biquad& s, double frequencyHz, double sampleRate) noexcept
+{
+    return responseAtDelay (s, std::polar (1.0, -2.0 * pi * frequencyHz / sampleRate));
+}
+} // namespace movanta::dsp

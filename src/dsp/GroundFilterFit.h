@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+#include <complex>
+
+// The ground's reflection coefficient, and the air's extra loss over the longer reflected path, as
+// one second-order section for the reflected sound. The target response is sampled at 24 frequencies
+// spaced evenly in octaves from 20 Hz to 20 kHz (or 0.45 x the sample rate, if lower), and a
+// section is matched to it in the complex plane, magnitude and phase together, by the
+// Steiglitz-McBride iteration: a linear least-squares fit of the numerator and denominator,
+// repeated with the previous denominator as weight. First- and second-order fits and a constant
+// compete, and the one with the smallest worst error on the grid that keeps its poles inside the
+// unit circle wins. Bounded work, no allocation: the audio thread refits while the source moves.
+namespace movanta::dsp
+{
+inline constexpr int groundFitPoints = 24;
+
+struct GroundFitInput
+{
+    double flowResistivityKPa = 200000.0;
+    double grazingSine = 0.0;     // (hs + hr) / r2
+    double imagePathMetres = 1.0; // r2
+    double extraPathMetres = 0.0; // r2 - r1: the air's loss over it is the reflection's alone
+    double temperatureCelsius = 20.0;
+    double humidityPercent = 65.0;
+    double airEqMix = 1.0; // the share of the air's loss applied, as for the direct path
+    double sampleRate = 48000.0;
+};
+
+struct GroundFit
+{
+    Biquad section;              // zero state
+    double worstGridError = 0.0; // largest |fit - target| over the grid (the target is about 1)
+};
+
+// The frequency of grid point `index` (0 .. groundFitPoints - 1) at a sample rate.
+double groundFitFrequency (int index, double sampleRate) noexcept;
+
+// The response the section should have at a frequency (exp(+i omega t)).
+std::complex<double> groundFitTarget (const GroundFitInput& input, double frequencyHz) noexcept;
+
+GroundFit fitGroundFilter (const GroundFitInput& input) noexcept;
+
+// A section's complex response at a frequency.
+std::complex<double> sectionResponse (const Biquad& section, double frequencyHz, double sampleRate) noexcept;
+} // namespace movanta::dsp

@@ -1,0 +1,132 @@
+#include "dsp/GroundPath.h"
+
+#include "dsp/BiquadCascade.h"
+#include "dsp/GroundFilterFit.h"
+#include "dsp/GroundReflection.h"
+#include "dsp/Gains.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace movanta::dsp
+{
+void GroundPath::prepare (double newSampleRate) noexcept
+{
+    // About every 21 ms a refit, 5 ms to settle and 11 ms to fade: the grazing angle of a source
+    // passing close by changes within tens of milliseconds, and between fits the fade interpolates.
+    sampleRate = newSampleRate;
+    const int scale = std::max (1, static_cast<int> (std::lround (newSampleRate / 48000.0)));
+    refitInterval = 1024 * scale;
+    settleSamples = 256 * scale;
+    fadeSamples = 512 * scale;
+    // The reflection fades in or out over 20 ms.
+    levelStep = 1.0 / (0.02 * newSampleRate);
+    reset();
+}
+
+void GroundPath::reset() noexcept
+{
+    sections = {};
+    activeSection = 0;
+    fitted = false;
+    samplesSinceRefit = 0;
+    fadePosition = -1;
+    level = 0.0;
+}
+
+void GroundPath::startPass (const MotionConstants& direct, const GroundGeometry& geometry, double passEndSeconds,
+                            bool groundChosen) noexcept
+{
+    imageMotion = direct;
+    imageMotion.closestDistance = geometry.imageClosestMetres;
+    heightSum = geometry.heightSumMetres;
+    solver.startPass (imageMotion, passEndSeconds, 1.0 / sampleRate);
+    imageDelaySeconds = std::hypot (imageMotion.startPosition, imageMotion.closestDistance) / speedOfSound;
+    if (groundChosen)
+        level = 1.0;
+}
+
+void GroundPath::refit (Biquad& section, const Emission& direct, const Settings& settings) noexcept
+{
+    GroundFitInput input;
+    input.flowResistivityKPa = flowResistivityKPa;
+    input.imagePathMetres = std::max (heard.distanceMetres, 1e-3);
+    input.grazingSine = std::min (heightSum / input.imagePathMetres, 1.0);
+    input.extraPathMetres = heard.distanceMetres - direct.distanceMetres;
+    input.temperatureCelsius = settings.temperatureCelsius;
+    input.humidityPercent = settings.humidityPercent;
+    input.airEqMix = settings.airEqMix;
+    input.sampleRate = sampleRate;
+    const auto fit = fitGroundFilter (input);
+    section.b0 = fit.section.b0;
+    section.b1 = fit.section.b1;
+    section.b2 = fit.section.b2;
+    section.a1 = fit.section.a1;
+    section.a2 = fit.section.a2;
+}
+
+float GroundPath::filtered (float reflected) noexcept
+{
+    auto& current = sections[static_cast<std::size_t> (activeSection)];
+    auto& next = sections[static_cast<std::size_t> (1 - activeSection)];
+    const float currentOutput = processSection (current, reflected);
+    const float nextOutput = processSection (next, reflected);
+    if (fadePosition < 0)
+        return currentOutput;
+
+    const int position = fadePosition++;
+    float output = currentOutput;
+    if (position >= settleSamples)
+    {
+        const float fade = static_cast<float> (position - settleSamples) / static_cast<float> (fadeSamples);
+        output = currentOutput * (1.0f - fade) + fade * nextOutput;
+    }
+    if (position == settleSamples + fadeSamples - 1)
+    {
+        activeSection = 1 - activeSection;
+        fadePosition = -1;
+    }
+    return output;
+}
+
+float GroundPath::addReflection (float directSample, const Emission& direct, const RingView& ring, double t,
+                                 const Settings& settings) noexcept
+{
+    const bool on = settings.groundIndex != 0;
+    if (on)
+        flowResistivityKPa = groundFlowResistivity (settings.groundIndex);
+    if (level == 0.0)
+        imageDelaySeconds = direct.delaySeconds; // a guess near the root after a silence
+
+    const auto emission = solver.solve (imageMotion, t, imageDelaySeconds);
+    imageDelaySeconds = emission.delaySeconds;
+    const float reflected = heardSample (solver, emission, ring, sampleRate, heard);
+
+    if (! fitted)
+    {
+        sections = {};
+        refit (sections[static_cast<std::size_t> (activeSection)], direct, settings);
+        fitted = true;
+        samplesSinceRefit = 0;
+        fadePosition = -1;
+    }
+    else if (++samplesSinceRefit >= refitInterval && fadePosition < 0)
+    {
+        refit (sections[static_cast<std::size_t> (1 - activeSection)], direct, settings);
+        samplesSinceRefit = 0;
+        fadePosition = 0;
+    }
+
+    const double reflection = filtered (reflected);
+    level = on ? std::min (level + levelStep, 1.0) : std::max (level - levelStep, 0.0);
+    if (level == 0.0)
+        reset();
+
+    // The same attenuation law over each path: relative to the direct path's gain, which the caller
+    // applies after the air's loss.
+    const double relativeGain = distanceGain (
+        distanceAttenuationDb (settings.attenuationSlopeDb, heard.distanceMetres)
+        - distanceAttenuationDb (settings.attenuationSlopeDb, direct.distanceMetres));
+    return static_cast<float> (directSample + level * relativeGain * reflection);
+}
+} // namespace movanta::dsp

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/GroundGeometry.h"
+#include "dsp/HeardSample.h"
+#include "dsp/MotionLaw.h"
+#include "dsp/PropagationDelay.h"
+
+#include <array>
+
+// The sound reflected by the ground: the image source's own pass, read from the same propagation
+// ring as the direct sound with its own retarded-time solve (so its own Doppler shift), its own
+// distance gain relative to the direct path's, and the ground's reflection coefficient as a
+// second-order section refitted as the geometry changes. Both of the path's sections always hear
+// the reflected sound; every refit replaces the idle one's coefficients, lets it settle unheard and
+// fades it in, as the air absorption's banks do, so a moving source or a changed ground never
+// clicks. Switching the ground on or off fades the reflection in or out.
+namespace movanta::dsp
+{
+class GroundPath
+{
+public:
+    struct Settings
+    {
+        int groundIndex = 0; // 0 Off
+        double attenuationSlopeDb = 0.0;
+        double temperatureCelsius = 20.0;
+        double humidityPercent = 65.0;
+        double airEqMix = 1.0;
+    };
+
+    // Outside the audio thread: the refit and fade times for a sample rate.
+    void prepare (double sampleRate) noexcept;
+
+    // Silence: no reflection heard, sections cleared, no fit held.
+    void reset() noexcept;
+
+    // At the start of a pass: the image source passes with the direct source's motion on its own line.
+    // A ground chosen when a pass starts is heard from its first sample.
+    void startPass (const MotionConstants& direct, const GroundGeometry& geometry, double passEndSeconds,
+                    bool groundChosen) noexcept;
+
+    // Whether the reflection is heard at all (a ground is chosen, or the last one is fading out).
+    bool sounding (int groundIndex) const noexcept { return groundIndex != 0 || level > 0.0; }
+
+    // The direct sample with the reflection added, both before the direct path's air loss and
+    // distance gain; `direct` is the direct path's emission heard at time `t`.
+    float addReflection (float directSample, const Emission& direct, const RingView& ring, double t,
+                         const Settings& settings) noexcept;
+
+    // The image path's emission heard at the last sample that added a reflection.
+    const Emission& imageEmission() const noexcept { return heard; }
+    double heightSumMetres() const noexcept { return heightSum; }
+
+private:
+    void refit (Biquad& section, const Emission& direct, const Settings& settings) noexcept;
+    float filtered (float reflected) noexcept;
+
+    double sampleRate = 48000.0;
+    int refitInterval = 1024, settleSamples = 256, fadeSamples = 512;
+    double levelStep = 1.0 / 960.0;
+
+    MotionConstants imageMotion;
+    double heightSum = 0.0;
+    PropagationSolver solver;
+    double imageDelaySeconds = 0.0;
+    Emission heard;
+
+    std::array<Biquad, 2> sections {};
+    int activeSection = 0;
+    bool fitted = false;
+    int samplesSinceRefit = 0;
+    int fadePosition = -1;
+    double flowResistivityKPa = 0.0;
+    double level = 0.0;
+};
+} // namespace movanta::dsp
