@@ -547,11 +547,15 @@ void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::d
         passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped);
         passStartPending = false;
     }
-    if (passRecorder->trackPointDue (sampleIndex))
-        passRecorder->addTrackPoint (
-            sampleIndex, motion, motionTime, emission,
-            sourceAngle (emission.positionMetres, horizontalOffset, block.rotationRadians, block.directionFlipped),
-            distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres));
+    if (! passRecorder->trackPointDue (sampleIndex))
+        return;
+    ReflectedPath reflection { groundPath.imageMotionConstants(), groundPath.imageEmission(), 0.0 };
+    reflection.distanceGainDb = distanceAttenuationDb (block.attenuationSlopeDb, reflection.emission.distanceMetres);
+    passRecorder->addTrackPoint (
+        sampleIndex, motion, motionTime, emission,
+        sourceAngle (emission.positionMetres, horizontalOffset, block.rotationRadians, block.directionFlipped),
+        distanceAttenuationDb (block.attenuationSlopeDb, emission.distanceMetres),
+        groundPath.sounding (block.ground.groundIndex) ? &reflection : nullptr);
 }
 
 float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDistance, const BlockValues& block)

@@ -48,9 +48,9 @@ public:
     float addReflection (float directSample, const Emission& direct, const RingView& ring, double t,
                          const Settings& settings) noexcept;
 
-    // The image path's emission heard at the last sample that added a reflection.
+    // The image path's emission heard at the last sample that added a reflection, and its motion.
     const Emission& imageEmission() const noexcept { return heard; }
-    double heightSumMetres() const noexcept { return heightSum; }
+    const MotionConstants& imageMotionConstants() const noexcept { return imageMotion; }
 
 private:
     void refit (Biquad& section, const Emission& direct, const Settings& settings) noexcept;

@@ -44,7 +44,8 @@ void PassRecorder::passStarted (int sampleInBlock, double clockSeconds, const Mo
 }
 
 void PassRecorder::addTrackPoint (int sampleInBlock, const MotionConstants& motion, double clockSeconds,
-                                  const Emission& emission, double azimuthRadians, double distanceGainDb) noexcept
+                                  const Emission& emission, double azimuthRadians, double distanceGainDb,
+                                  const ReflectedPath* reflection) noexcept
 {
     const auto sample = blockStart + sampleInBlock;
     addIdlePointsBefore (sample);
@@ -63,6 +64,15 @@ void PassRecorder::addTrackPoint (int sampleInBlock, const MotionConstants& moti
     // The emission time advances by 1 / (1 + radial / c) per second heard.
     point.dopplerFactor = 1.0 / (1.0 + point.radialMetresPerSecond / speedOfSound);
     point.distanceGainDb = distanceGainDb;
+    if (reflection != nullptr)
+    {
+        point.reflected = true;
+        point.reflectedEmissionSeconds = clockSeconds - reflection->emission.delaySeconds;
+        point.reflectedDistanceMetres = reflection->emission.distanceMetres;
+        point.reflectedDopplerFactor =
+            1.0 / (1.0 + radialSpeedAt (reflection->imageMotion, point.reflectedEmissionSeconds) / speedOfSound);
+        point.reflectedDistanceGainDb = reflection->distanceGainDb;
+    }
     if (points.size() < points.capacity())
         points.push_back (point);
     advanceTrack();

@@ -35,6 +35,20 @@ struct TrackPoint
     double radialMetresPerSecond = 0.0; // positive while receding, at the emission time
     double dopplerFactor = 1.0;         // heard frequency over emitted frequency
     double distanceGainDb = 0.0;        // the distance attenuation applied to this sample
+    // The sound the ground reflects, heard at the same sample from the image source's own emission.
+    bool reflected = false; // false: no ground chosen, the fields below mean nothing
+    double reflectedEmissionSeconds = 0.0;
+    double reflectedDistanceMetres = 0.0; // r2, the image path
+    double reflectedDopplerFactor = 1.0;
+    double reflectedDistanceGainDb = 0.0; // the distance attenuation over r2
+};
+
+// The reflected path at one sample, as the engine solved it.
+struct ReflectedPath
+{
+    MotionConstants imageMotion; // the direct motion on the image's line
+    Emission emission;
+    double distanceGainDb = 0.0;
 };
 
 // The closest approach of a pass, from its motion constants through the engine's retarded-time law.
@@ -72,7 +86,8 @@ public:
 
     // Audio thread: the engine's solve at a sample for which trackPointDue is true.
     void addTrackPoint (int sampleInBlock, const MotionConstants& motion, double clockSeconds, const Emission& emission,
-                        double azimuthRadians, double distanceGainDb) noexcept;
+                        double azimuthRadians, double distanceGainDb,
+                        const ReflectedPath* reflection = nullptr) noexcept;
 
     // After a block of `numSamples`: the track points the engine did not give (no pass ran) are
     // added as idle ones; what the block published can then be read until nextBlock().

@@ -356,6 +356,7 @@ CommandLine settingsFrom (const GivenOptions& given)
     }
 
     settings.micType = choice ("mic", 5);
+    settings.ground = choice ("ground", 0);
     settings.directionFlipped = choice ("direction", 0) == 1;
     settings.timeMode = static_cast<TimeMode> (choice ("mode", 0));
     if (has ("passes") && settings.timeMode != TimeMode::loop)

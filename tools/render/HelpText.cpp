@@ -94,6 +94,7 @@ std::string helpText()
     text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")
             + controlHelp ("humidity");
     text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic");
+    text += "\nGround\n" + choiceHelp ("ground") + controlHelp ("source-height") + controlHelp ("mic-height");
     text += "\nTime and gain\n" + controlHelp ("time-to-peak") + controlHelp ("gain") + choiceHelp ("mode")
             + numberHelp ("passes") + numberHelp ("start");
     text += "\n  -h, --help                Shows this text.\n\n"

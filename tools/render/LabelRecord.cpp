@@ -3,8 +3,10 @@
 #include "OptionTable.h"
 #include "SettingsTable.h"
 #include "dsp/Gains.h"
+#include "dsp/GroundGeometry.h"
 #include "dsp/MotionLaw.h"
 #include "dsp/ParameterScale.h"
+#include "dsp/Units.h"
 
 #include <charconv>
 #include <cmath>
@@ -52,6 +54,12 @@ std::vector<LabelField> outputFields (const RenderSettings& settings, const Rend
     const bool tonal = settings.source == SourceKind::sine || settings.source == SourceKind::buzz;
     const double gainLinear = dsp::outputGain (raw ("gain"));
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The heights as the engine holds them (the source within the mic distance of the microphone).
+    const bool grounded = settings.ground != 0;
+    const double micHeight = static_cast<double> (micHeightFeet (raw ("micHeight"))) / dsp::feetPerMetre;
+    const auto geometry = dsp::groundGeometry (
+        motion.closestDistance, static_cast<double> (sourceHeightFeet (raw ("sourceHeight"))) / dsp::feetPerMetre,
+        micHeight);
     return {
         integer ("row", output.row),
         text ("output", settings.outputPath),
@@ -72,6 +80,11 @@ std::vector<LabelField> outputFields (const RenderSettings& settings, const Rend
         number ("air_eq_percent", 100.0 * static_cast<double> (clampUnit (raw ("airEq")))),
         number ("temperature_c", static_cast<double> ((temperatureFahrenheit (raw ("temperature")) - 32.0f) / 1.8f)),
         number ("humidity_percent", 100.0 * static_cast<double> (clampUnit (raw ("humidity")))),
+        text ("ground", choiceName ("ground", settings.ground)),
+        number ("source_height_m", grounded ? geometry.heightSumMetres - micHeight : nan),
+        number ("mic_height_m", grounded ? micHeight : nan),
+        number ("horizontal_offset_m", grounded ? geometry.horizontalOffsetMetres : nan),
+        number ("reflected_closest_distance_m", grounded ? geometry.imageClosestMetres : nan),
         number ("gain_db", gainLinear > 0.0 ? 20.0 * std::log10 (gainLinear) : -HUGE_VAL),
         number ("sample_rate_hz", output.sampleRate),
         integer ("length_samples", output.lengthSamples),

@@ -20,9 +20,11 @@ using text::gainRawFromDb;
 using text::kmhFromMph;
 using text::metresFromFeet;
 using text::micDistanceRawFromFeet;
+using text::micHeightRawFromFeet;
 using text::micRotationRawFromDegrees;
 using text::mphFromKmh;
 using text::percentRawFromPercent;
+using text::sourceHeightRawFromFeet;
 using text::sourceSpeedRawFromMph;
 using text::temperatureRawFromFahrenheit;
 using text::timeToPeakRawFromSeconds;
@@ -63,6 +65,12 @@ const std::vector<ControlOption>& controlOptions()
         { "gain", "gain", 0.562341f, "0.0 dB", "output gain; -inf is the plug-in's quietest setting, -120 dB (not silence)",
           "dB", { "dB", "db" }, nullptr, {}, nullptr, nullptr,
           -119.0, 20.0, 1, gainRawFromDb },
+        { "source-height", "sourceHeight", 0.15874f, "1.6 ft", "height of the source's line above the ground (with --ground); held within the mic distance of the mic height",
+          "ft", { "ft", "feet" }, "m", { "m" }, feetFromMetres, metresFromFeet,
+          0.0, 400.0, 1, sourceHeightRawFromFeet },
+        { "mic-height", "micHeight", 0.368403f, "5.0 ft", "height of the microphone above the ground (with --ground)",
+          "ft", { "ft", "feet" }, "m", { "m" }, feetFromMetres, metresFromFeet,
+          0.0, 100.0, 1, micHeightRawFromFeet },
     };
     // clang-format on
     return options;
@@ -103,6 +111,9 @@ const std::vector<ChoiceOption>& choiceOptions()
                    { "5.1", "5.1 (ORTF fallback)" }, { "7.1", "7.1 (ORTF fallback)" }, { "foa", "FOA (ORTF fallback)" },
                    { "soa", "SOA (ORTF fallback)" }, { "toa", "TOA (ORTF fallback)" } },
           "ortf", "microphone arrangement (the plug-in's list names are accepted too); 5.1, 7.1 and the Ambisonic orders foa, soa, toa write that many channels" },
+        { "ground", { { "off", "Off" }, { "snow", "Snow" }, { "forest-floor", "Forest floor" }, { "grass", "Grass" },
+                      { "pasture", "Pasture" }, { "gravel", "Gravel" }, { "asphalt", "Asphalt" }, { "hard", "Hard" } },
+          "off", "ground that reflects the sound a second time into the microphone, softest to hardest (hard: water, concrete); off: no reflection" },
         { "mode", { { "signal", "Signal" }, { "loop", "Loop" }, { "timecode", "Timecode" } }, "signal",
           "when the pass runs: Signal starts when the input carries signal, Loop repeats it, Timecode follows the host time" },
         { "bits", { { "24" }, { "32" } }, "24", "output sample format: 24-bit integer or 32-bit float (float in WAV only)" },

@@ -8,7 +8,7 @@
 // these tables, so an option's range and default are written once.
 namespace movanta::render
 {
-// One of the plug-in's ten continuous controls, in the units its window shows.
+// One of the plug-in's twelve continuous controls, in the units its window shows.
 struct ControlOption
 {
     const char* name;

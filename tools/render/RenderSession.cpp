@@ -127,6 +127,8 @@ void configure (MovantaAudioProcessor& processor, const RenderSettings& settings
             throw RenderError (std::string ("the plug-in has no parameter '") + parameter.parameterId + "'");
         hostParameter->setValueNotifyingHost (parameter.raw);
     }
+    auto* ground = processor.apvts.getParameter ("ground");
+    ground->setValueNotifyingHost (ground->convertTo0to1 (static_cast<float> (settings.ground)));
 
     processor.guiUnits.store (settings.metric ? 1 : 0);
     processor.guiDirectionFlipped.store (settings.directionFlipped);

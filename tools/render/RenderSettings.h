@@ -51,8 +51,9 @@ struct RenderSettings
     double levelDb = -12.0;       // peak level of a built-in source, dBFS
     std::uint64_t noiseSeed = 0;  // the noise source's sequence; 0 is the one renders have always used
 
-    // The ten continuous parameters, all of them, in the plug-in's order.
-    std::array<ParameterValue, 10> parameters {};
+    // The twelve continuous parameters, all of them, in the plug-in's order.
+    std::array<ParameterValue, 12> parameters {};
+    int ground = 0; // the Ground choice: 0 Off .. 7 Hard
     int micType = 5;
     bool directionFlipped = false;
     TimeMode timeMode = TimeMode::signal;

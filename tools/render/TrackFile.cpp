@@ -10,8 +10,9 @@ namespace movanta::render
 TrackFile::TrackFile (const std::string& path, const std::string& shownName, double rate)
     : stream (path, std::ios::binary | std::ios::trunc), shown (shownName), sampleRate (rate)
 {
-    stream << "time_s,sample,pass,emission_s,position_m,distance_m,azimuth_deg,radial_velocity_mps,doppler_factor,"
-              "distance_gain_db\n";
+    stream
+        << "time_s,sample,pass,emission_s,position_m,distance_m,azimuth_deg,radial_velocity_mps,doppler_factor,"
+           "distance_gain_db,reflected_emission_s,reflected_distance_m,reflected_doppler_factor,reflected_distance_gain_db\n";
     if (! stream)
         throw RenderError ("writing " + shown + " failed");
 }
@@ -32,7 +33,7 @@ void TrackFile::write (const std::vector<dsp::TrackPoint>& points, const std::ve
         text += ',' + std::to_string (point.sample);
         if (! point.passRunning || passesBefore == 0)
         {
-            text += ",,,,,,,,\n";
+            text += ",,,,,,,,,,,,\n";
             continue;
         }
         const auto& pass = passStarts[passesBefore - 1];
@@ -44,6 +45,15 @@ void TrackFile::write (const std::vector<dsp::TrackPoint>& points, const std::ve
         field (point.radialMetresPerSecond);
         field (point.dopplerFactor);
         field (point.distanceGainDb);
+        if (point.reflected)
+        {
+            field (dsp::outputSecondsAt (pass, point.reflectedEmissionSeconds, sampleRate));
+            field (point.reflectedDistanceMetres);
+            field (point.reflectedDopplerFactor);
+            field (point.reflectedDistanceGainDb);
+        }
+        else
+            text += ",,,,";
         text += '\n';
     }
     stream.write (text.data(), static_cast<std::streamsize> (text.size()));
