@@ -8,6 +8,7 @@
 // seed chooses the noise; and the shards of a table, run with GNU parallel as the README shows, add
 // up to the single run bit for bit. A wrong label in a training set is silent: nothing but a check
 // against the sound finds it.
+#include "CsvRecords.h"
 #include "RenderProgram.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,6 @@ using namespace render_test;
 namespace
 {
 using RenderDataSet = RenderFolder;
-
-using CsvRecord = std::map<juce::String, juce::String>;
-
-// A CSV without quoted cells, as the labels and tracks of these tests are.
-std::vector<CsvRecord> readCsvRecords (const juce::File& file)
-{
-    juce::StringArray lines;
-    lines.addLines (file.loadFileAsString().trimEnd());
-    std::vector<CsvRecord> records;
-    if (lines.isEmpty())
-        return records;
-    const auto header = juce::StringArray::fromTokens (lines[0], ",", "");
-    for (int i = 1; i < lines.size(); ++i)
-    {
-        const auto cells = juce::StringArray::fromTokens (lines[i], ",", "");
-        CsvRecord record;
-        for (int c = 0; c < header.size(); ++c)
-            record[header[c]] = cells[c];
-        records.push_back (record);
-    }
-    return records;
-}
 
 juce::StringArray dataLinesOf (const juce::File& file)
 {
