@@ -35,20 +35,20 @@ TEST (HostedBundle, ReportsParametersBypassProgramsMidiAndTail)
     ASSERT_NE (plugin, nullptr);
 
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 11);
-    for (int i = 0; i < 11; ++i)
+    ASSERT_EQ (parameters.size(), movanta::test::vst3ParameterCount);
+    for (int i = 0; i < movanta::test::vst3ParameterCount; ++i)
     {
-        const auto& expected = i < 10 ? movanta::test::parameterTable[i] : movanta::test::bypassEntry;
+        const auto& expected = movanta::test::vst3ParameterAt (i);
         SCOPED_TRACE (expected.name);
         EXPECT_EQ (parameters[i]->getName (100), expected.name);
         EXPECT_EQ (parameters[i]->getLabel(), "");
-        if (i < 10)
+        if (i != 10)
             EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String::fromUTF8 (expected.defaultText));
     }
 
     EXPECT_EQ (plugin->getBypassParameter(), parameters[10]);
     // One program: the VST3 wrapper publishes a program list only for more than one, so a host
-    // sees none (and no program-change parameter among the eleven above).
+    // sees none (and no program-change parameter among the fourteen above).
     EXPECT_EQ (plugin->getNumPrograms(), 0);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());

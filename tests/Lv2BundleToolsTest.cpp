@@ -11,7 +11,9 @@
 #include "ParameterTable.h"
 
 #include <gtest/gtest.h>
+
 #include <juce_core/juce_core.h>
+#include <vector>
 
 namespace
 {
@@ -159,13 +161,17 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
     int declared = 0;
     for (const auto& line : lines)
         declared += line.startsWith (writable) ? 1 : 0;
-    EXPECT_EQ (declared, 10);
+    EXPECT_EQ (declared, 13);
     EXPECT_FALSE (triples.contains (juce::String ("<") + MOVANTA_LV2_URI + ":bypass>"));
     EXPECT_TRUE (
         triples.contains ("<http://lv2plug.in/ns/lv2core#designation> <http://lv2plug.in/ns/lv2core#enabled> ."));
 
     const auto lv2 = juce::String ("<http://lv2plug.in/ns/lv2core#");
-    for (const auto& p : movanta::test::parameterTable)
+    std::vector<movanta::test::ParameterEntry> continuous (std::begin (movanta::test::parameterTable),
+                                                           std::end (movanta::test::parameterTable));
+    continuous.push_back (movanta::test::parameterEntry ("sourceHeight"));
+    continuous.push_back (movanta::test::parameterEntry ("micHeight"));
+    for (const auto& p : continuous)
     {
         SCOPED_TRACE (p.id);
         const auto subject = juce::String ("<") + MOVANTA_LV2_URI + ":" + p.id + "> ";
@@ -177,6 +183,18 @@ TEST (Lv2BundleTools, SerdiParsesEveryTurtleFileAndFindsTheParameters)
         EXPECT_TRUE (lines.contains (subject + lv2 + "default> \"" + p.defaultRaw
                                      + "\"^^<http://www.w3.org/2001/XMLSchema#" + type + "> ."));
     }
+
+    // The ground is a choice: its index from 0 (Off) to 7 (Hard), each with its name.
+    const auto ground = juce::String ("<") + MOVANTA_LV2_URI + ":ground> ";
+    EXPECT_TRUE (lines.contains (writable + ground.trim() + " ."));
+    EXPECT_TRUE (lines.contains (ground + "<http://www.w3.org/2000/01/rdf-schema#label> \"Ground\" ."));
+    EXPECT_TRUE (lines.contains (ground + lv2 + "minimum> \"0\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
+    EXPECT_TRUE (lines.contains (ground + lv2 + "maximum> \"7\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
+    EXPECT_TRUE (lines.contains (ground + lv2 + "default> \"0\"^^<http://www.w3.org/2001/XMLSchema#integer> ."));
+    for (const char* name : { "Off", "Snow", "Forest floor", "Grass", "Pasture", "Gravel", "Asphalt", "Hard" })
+        EXPECT_TRUE (
+            triples.contains (juce::String ("<http://www.w3.org/2000/01/rdf-schema#label> \"") + name + "\" ."))
+            << name;
 }
 
 TEST (Lv2BundleTools, Lv2infoListsNoPreset)

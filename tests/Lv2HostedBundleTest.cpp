@@ -85,19 +85,19 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
     ASSERT_NE (lv2, nullptr);
     ASSERT_NE (vst3, nullptr);
 
-    // The ten controls, and the host's own bypass on the LV2 "enabled" port where the VST3 has its
-    // bypass parameter.
-    ASSERT_EQ (lv2->getParameters().size(), 11);
+    // The ten controls, the ground's three, and the host's own bypass on the LV2 "enabled" port where
+    // the VST3 has its bypass parameter.
+    ASSERT_EQ (lv2->getParameters().size(), movanta::test::vst3ParameterCount);
     auto* hostBypass = lv2->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
     EXPECT_EQ (hostBypass->getName (100), "Bypass");
     EXPECT_EQ (hostBypass->getCurrentValueAsText(), "Off");
     EXPECT_EQ (parameterOf (*lv2, 10), nullptr);
 
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < movanta::test::vst3ParameterCount; ++i)
     {
         const auto* expected = vst3->getParameters()[i];
-        const auto* parameter = i < 10 ? parameterOf (*lv2, i) : hostBypass;
+        const auto* parameter = i != 10 ? parameterOf (*lv2, i) : hostBypass;
         SCOPED_TRACE (movanta::test::parameterIdAt (i));
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getName (100), expected->getName (100));
@@ -115,6 +115,14 @@ TEST (Lv2HostedBundle, ReportsTheParametersOfTheVst3)
                    juce::String (movanta::test::parameterTable[i].defaultRaw));
         EXPECT_EQ (parameterOf (*lv2, i)->getText (0.25f, 100), "0.25");
     }
+    for (int i = 12; i < movanta::test::vst3ParameterCount; ++i)
+    {
+        SCOPED_TRACE (movanta::test::parameterIdAt (i));
+        EXPECT_EQ (parameterOf (*lv2, i)->getCurrentValueAsText(),
+                   juce::String (movanta::test::vst3ParameterAt (i).defaultRaw));
+    }
+    // The Ground choice is declared as an enumeration with a label for each value.
+    EXPECT_EQ (parameterOf (*lv2, 11)->getCurrentValueAsText(), "Off");
     EXPECT_EQ (hostBypass->getText (0.0f, 100), "Off");
     EXPECT_EQ (hostBypass->getText (1.0f, 100), "On");
 

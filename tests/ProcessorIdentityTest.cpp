@@ -1,5 +1,5 @@
 // Checks what a host learns from a fresh processor before any audio: identity, MIDI and program
-// answers, tail, bypass parameter, the eleven parameters with names, empty labels and default
+// answers, tail, bypass parameter, the fourteen parameters with names, empty labels and default
 // texts, the bus layouts it accepts (stereo, 5.1, 7.1 and Ambisonics to third order out), and the initial settings and readouts the editor starts from.
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
@@ -8,10 +8,7 @@
 
 namespace
 {
-const movanta::test::ParameterEntry& expectedParameter (int index)
-{
-    return index < 10 ? movanta::test::parameterTable[index] : movanta::test::bypassEntry;
-}
+const movanta::test::ParameterEntry& expectedParameter (int index) { return movanta::test::vst3ParameterAt (index); }
 } // namespace
 
 TEST (ProcessorIdentity, FixedAnswersOfAFreshInstance)
@@ -42,11 +39,11 @@ TEST (ProcessorIdentity, FixedAnswersOfAFreshInstance)
     EXPECT_EQ (processor.readoutSpeedMph.load(), 50.0f);
 }
 
-TEST (ProcessorIdentity, ElevenParametersInOrderWithNamesLabelsAndDefaultTexts)
+TEST (ProcessorIdentity, ParametersInOrderWithNamesLabelsAndDefaultTexts)
 {
     MovantaAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 11);
+    ASSERT_EQ (parameters.size(), movanta::test::vst3ParameterCount);
 
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -67,7 +64,7 @@ TEST (ProcessorIdentity, ElevenParametersInOrderWithNamesLabelsAndDefaultTexts)
 TEST (ProcessorIdentity, DefaultsAreTheNearestFloatsToTheDocumentedDecimals)
 {
     MovantaAudioProcessor processor;
-    for (int index = 0; index < 11; ++index)
+    for (int index = 0; index < movanta::test::vst3ParameterCount; ++index)
     {
         const char* id = expectedParameter (index).id;
         const float value = movanta::test::defaultRawValue (id);

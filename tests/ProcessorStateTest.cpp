@@ -88,8 +88,9 @@ TEST (ProcessorState, ByteLayoutOfAFreshInstance)
         << text;
     EXPECT_FALSE (text.containsChar ('\n'));
 
-    const char* order[] = { "acceleration", "airEq",       "bypass",      "distanceAtt", "gain",      "humidity",
-                            "micDistance",  "micRotation", "sourceSpeed", "temperature", "timeToPeak" };
+    const char* order[] = { "acceleration", "airEq",       "bypass",      "distanceAtt", "gain",
+                            "ground",       "humidity",    "micDistance", "micHeight",   "micRotation",
+                            "sourceHeight", "sourceSpeed", "temperature", "timeToPeak" };
     int position = 0;
     for (const char* id : order)
     {
@@ -139,6 +140,31 @@ TEST (ProcessorState, MissingSettingsFallBackToDefaults)
         const float expected = id == "gain" ? 1.0f : parameter->getDefaultValue();
         EXPECT_EQ (parameter->getValue(), expected) << id;
     }
+}
+
+TEST (ProcessorState, AStateSavedBeforeTheGroundExistedLoadsWithoutGround)
+{
+    // The eleven parameters a state held before the ground's three were appended, each at a
+    // non-default value; the instance it loads into has a ground and heights of its own.
+    juce::String xml = "<Movanta guiUnits=\"0\" guiDirectionFlipped=\"0\" guiMicType=\"5\" guiTimeMode=\"0\" "
+                       "guiTtpUnit=\"0\">";
+    for (const char* id : { "acceleration", "airEq", "bypass", "distanceAtt", "gain", "humidity", "micDistance",
+                            "micRotation", "sourceSpeed", "temperature", "timeToPeak" })
+        xml << "<PARAM id=\"" << id << "\" value=\"0.3\"/>";
+    xml << "</Movanta>";
+    const auto block = frame (xml);
+
+    MovantaAudioProcessor processor;
+    setRaw (processor, "ground", processor.apvts.getParameter ("ground")->convertTo0to1 (7.0f));
+    setRaw (processor, "sourceHeight", 0.9f);
+    setRaw (processor, "micHeight", 0.1f);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("ground")->load(), 0.0f);
+    for (const char* id : { "sourceHeight", "micHeight" })
+        EXPECT_EQ (processor.apvts.getParameter (id)->getValue(), processor.apvts.getParameter (id)->getDefaultValue())
+            << id;
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("gain")->load(), 0.3f);
 }
 
 TEST (ProcessorState, SettingsAreStoredAsReadEvenOutOfRange)

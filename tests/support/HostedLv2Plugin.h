@@ -44,8 +44,9 @@ inline juce::PluginDescription describeBuiltLv2Bundle()
     return describeBuiltLv2Bundle (format);
 }
 
-// The plug-in's parameter ID at its own index, which the VST3 host keeps; the bypass is the last.
-inline const char* parameterIdAt (int index) { return index < 10 ? parameterTable[index].id : bypassEntry.id; }
+// The plug-in's parameter ID at its own index, which the VST3 host keeps: the ten, the bypass, the
+// ground's three.
+inline const char* parameterIdAt (int index) { return vst3ParameterAt (index).id; }
 
 // The plug-in's parameter at its own index, in either format. The LV2 host lists the host's own
 // bypass (the "enabled" port) first and then the plug-in's parameters sorted by URI, so there it is

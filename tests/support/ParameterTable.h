@@ -10,7 +10,8 @@
 // the text a host shows at the default. This layout is the contract with hosts and saved sessions
 // (an identifier or name changed, or the order, breaks their automation), so the tests that state
 // it hold this one copy of it rather than any value worked out from the code. The bypass, which
-// only the VST3 lists (as the eleventh), is apart.
+// only the VST3 lists (as the eleventh), is apart, and so are the ground's three, appended after it
+// (in the LV2 after the ten).
 namespace movanta::test
 {
 struct ParameterEntry
@@ -36,10 +37,32 @@ inline constexpr ParameterEntry parameterTable[] = {
 
 inline constexpr ParameterEntry bypassEntry { "bypass", "Bypass", "0", "Off" };
 
+// The Ground choice's default raw value is its index; the LV2 declares it from 0 to 7.
+inline constexpr ParameterEntry groundParameterTable[] = {
+    { "ground", "Ground", "0", "Off" },
+    { "sourceHeight", "Source Height", "0.15874", "1.6 ft" },
+    { "micHeight", "Mic Height", "0.368403", "5.0 ft" },
+};
+
+// Every parameter the VST3 lists, in its order: the ten, the bypass, the ground's three.
+inline constexpr int vst3ParameterCount = 14;
+
+inline const ParameterEntry& vst3ParameterAt (int index)
+{
+    if (index < 10)
+        return parameterTable[index];
+    if (index == 10)
+        return bypassEntry;
+    return groundParameterTable[index - 11];
+}
+
 // The entry of the parameter with this identifier, the bypass included.
 inline const ParameterEntry& parameterEntry (std::string_view id)
 {
     for (const auto& entry : parameterTable)
+        if (id == entry.id)
+            return entry;
+    for (const auto& entry : groundParameterTable)
         if (id == entry.id)
             return entry;
     if (id == bypassEntry.id)
