@@ -5,7 +5,8 @@
 // kind of block that restarts the pass, and the worst as a share of the block's real-time budget.
 // The blocks that refit an absorption bank are also timed on their own, as they carry the most
 // work of the ordinary blocks.
-// Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels).
+// Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels),
+// and over a ground (Grass), whose reflected path is refitted every 4096 samples at 48 kHz.
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -100,10 +101,13 @@ Summary summarise (std::vector<double> micros)
 class BlockTimer
 {
 public:
-    explicit BlockTimer (double rate, const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo())
+    explicit BlockTimer (double rate, const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo(),
+                         int ground = 0)
         : sampleRate (rate), buffer (output.size(), blockSize)
     {
         buffer.clear();
+        auto* groundParameter = processor.apvts.getParameter ("ground");
+        groundParameter->setValueNotifyingHost (groundParameter->convertTo0to1 (static_cast<float> (ground)));
         processor.setPlayHead (&playHead);
         processor.guiTimeMode = 1;
         if (output != juce::AudioChannelSet::stereo())
@@ -280,6 +284,15 @@ void measureRate (double rate)
     for (int b = 0; b < ordinaryBlocks; ++b)
         ambisonic.push_back (ambisonicTimer.processCold());
     printRow ("ordinary TOA", summarise (ambisonic), budgetMicros);
+
+    // Over grass: the reflected path's solve, read and section, and its refits every 4096 samples
+    // (at 48 kHz; 8192 and 16384 at 96 and 192 kHz), which fall in one of every 64 of these blocks.
+    BlockTimer groundTimer (rate, juce::AudioChannelSet::stereo(), 3);
+    groundTimer.run (static_cast<int> (rate / blockSize));
+    std::vector<double> overGrass;
+    for (int b = 0; b < ordinaryBlocks; ++b)
+        overGrass.push_back (groundTimer.processCold());
+    printRow ("ordinary grass", summarise (overGrass), budgetMicros);
     printRow ("refit begins", summarise (timeRefitBlocks (rate, true)), budgetMicros);
     printRow ("refit runs", summarise (timeRefitBlocks (rate, false)), budgetMicros);
 

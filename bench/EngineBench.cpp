@@ -3,7 +3,7 @@
 // spaced pair, the default pass without air absorption, and the default pass rendered to each
 // multichannel bus (the TOA one writes 16 channels); and the default pass with a pass recorder
 // attached, as the offline renderer attaches one for its labels and tracks, drained after every
-// block. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
+// block; and the default pass over grass. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
 // `arithmeticFloor` is the default pass's arithmetic alone, as a bare loop with no processor around
 // it (clock, delay solve, ring write and cubic read, the absorption cascade refitted every 4096
 // samples with a second bank beside it half of the time, the distance gain and the ORTF weights):
@@ -36,6 +36,7 @@ struct PassSetup
     float airEq = 1.0f;
     juce::AudioChannelSet output = juce::AudioChannelSet::stereo();
     bool recorded = false; // a recorder attached, with a track at 100 Hz
+    int ground = 0;        // the Ground choice: 0 Off, 3 Grass
 };
 
 void runPass (benchmark::State& state, const PassSetup& setup)
@@ -48,6 +49,8 @@ void runPass (benchmark::State& state, const PassSetup& setup)
     processor.apvts.getParameter ("acceleration")->setValueNotifyingHost (setup.acceleration);
     processor.apvts.getParameter ("timeToPeak")->setValueNotifyingHost (setup.timeToPeak);
     processor.apvts.getParameter ("airEq")->setValueNotifyingHost (setup.airEq);
+    auto* ground = processor.apvts.getParameter ("ground");
+    ground->setValueNotifyingHost (ground->convertTo0to1 (static_cast<float> (setup.ground)));
     if (! processor.setChannelLayoutOfBus (false, 0, setup.output))
     {
         state.SkipWithError ("the output layout was refused");
@@ -109,6 +112,14 @@ void defaultPassRecorded (benchmark::State& state)
 void thirdOrderAmbisonicPass (benchmark::State& state)
 {
     runPass (state, { 0.46415f, 0.5f, 0.125f, 11, 1.0f, juce::AudioChannelSet::ambisonic (3) });
+}
+// The default pass over grass: a second retarded-time solve and ring read, the reflection's section
+// and its refit every 4096 samples.
+void defaultPassOverGrass (benchmark::State& state)
+{
+    PassSetup setup;
+    setup.ground = 3;
+    runPass (state, setup);
 }
 void arithmeticFloor (benchmark::State& state)
 {
@@ -192,5 +203,6 @@ BENCHMARK (surround71Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (thirdOrderAmbisonicPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (arithmeticFloor)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (defaultPassRecorded)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (defaultPassOverGrass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,7 +14,7 @@ namespace
 {
 constexpr int rows = 2 * groundFitPoints; // real and imaginary part of each point's equation
 constexpr int mostUnknowns = 5;           // b0 b1 b2 a1 a2
-constexpr int iterations = 5;
+constexpr int iterations = 3;
 constexpr double largestPoleRadius = 0.99999;
 constexpr double mirroredPoleRadius = 0.9999;
 
@@ -97,10 +97,16 @@ void mirrorPolesInside (Biquad& s) noexcept
     s.a2 = first * second;
 }
 
+// a / b without the library's guards against overflow, which the fit's finite values never need.
+std::complex<double> quotient (std::complex<double> a, std::complex<double> b) noexcept
+{
+    return a * std::conj (b) / std::norm (b);
+}
+
 std::complex<double> responseAtDelay (const Biquad& s, std::complex<double> z1) noexcept
 {
     const auto z2 = z1 * z1;
-    return (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2);
+    return quotient (s.b0 + s.b1 * z1 + s.b2 * z2, 1.0 + s.a1 * z1 + s.a2 * z2);
 }
 
 double worstError (const Biquad& s, const Grid& delays, const Grid& targets) noexcept
@@ -119,7 +125,7 @@ void refitNumerator (int order, const Grid& delays, const Grid& targets, Biquad&
     for (std::size_t k = 0; k < groundFitPoints; ++k)
     {
         const auto z1 = delays[k];
-        const auto inverseDenominator = 1.0 / (1.0 + section.a1 * z1 + section.a2 * z1 * z1);
+        const auto inverseDenominator = quotient (1.0, 1.0 + section.a1 * z1 + section.a2 * z1 * z1);
         std::complex<double> power = inverseDenominator;
         for (int j = 0; j <= order; ++j)
         {
@@ -215,26 +221,40 @@ std::complex<double> groundFitTarget (const GroundFitInput& input, double freque
     return targetWithAir (input, airStateFor (input.temperatureCelsius, input.humidityPercent), frequencyHz);
 }
 
-GroundFit fitGroundFilter (const GroundFitInput& input) noexcept
+GroundFitGrid groundFitGrid (double sampleRate) noexcept
+{
+    GroundFitGrid grid;
+    grid.sampleRate = sampleRate;
+    for (std::size_t k = 0; k < groundFitPoints; ++k)
+    {
+        grid.frequenciesHz[k] = groundFitFrequency (static_cast<int> (k), sampleRate);
+        grid.unitDelays[k] = std::polar (1.0, -2.0 * pi * grid.frequenciesHz[k] / sampleRate);
+    }
+    return grid;
+}
+
+GroundFit fitGroundFilter (const GroundFitInput& input, const GroundFitGrid& grid) noexcept
 {
     const auto air = airStateFor (input.temperatureCelsius, input.humidityPercent);
-    Grid delays {}, targets {};
+    Grid targets {};
     double meanReal = 0.0;
-    for (int k = 0; k < groundFitPoints; ++k)
+    for (std::size_t k = 0; k < groundFitPoints; ++k)
     {
-        const double frequency = groundFitFrequency (k, input.sampleRate);
-        const auto c = static_cast<std::size_t> (k);
-        delays[c] = std::polar (1.0, -2.0 * pi * frequency / input.sampleRate);
-        targets[c] = targetWithAir (input, air, frequency);
-        meanReal += targets[c].real() / groundFitPoints;
+        targets[k] = targetWithAir (input, air, grid.frequenciesHz[k]);
+        meanReal += targets[k].real() / groundFitPoints;
     }
 
     GroundFit best;
     best.section.b0 = meanReal;
-    best.worstGridError = worstError (best.section, delays, targets);
-    fitOrder (1, delays, targets, best);
-    fitOrder (2, delays, targets, best);
+    best.worstGridError = worstError (best.section, grid.unitDelays, targets);
+    fitOrder (1, grid.unitDelays, targets, best);
+    fitOrder (2, grid.unitDelays, targets, best);
     return best;
+}
+
+GroundFit fitGroundFilter (const GroundFitInput& input) noexcept
+{
+    return fitGroundFilter (input, groundFitGrid (input.sampleRate));
 }
 
 std::complex<double> sectionResponse (const Biquad& s, double frequencyHz, double sampleRate) noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 
+#include <array>
 #include <complex>
 
 // The ground's reflection coefficient, and the air's extra loss over the longer reflected path, as
@@ -37,10 +38,22 @@ struct GroundFit
 // The frequency of grid point `index` (0 .. groundFitPoints - 1) at a sample rate.
 double groundFitFrequency (int index, double sampleRate) noexcept;
 
+// The grid at one sample rate: its frequencies and their unit delays exp(-i omega), worked out once
+// (outside the audio thread) for every fit at that rate.
+struct GroundFitGrid
+{
+    double sampleRate = 0.0;
+    std::array<double, groundFitPoints> frequenciesHz {};
+    std::array<std::complex<double>, groundFitPoints> unitDelays {};
+};
+
+GroundFitGrid groundFitGrid (double sampleRate) noexcept;
+
 // The response the section should have at a frequency (exp(+i omega t)).
 std::complex<double> groundFitTarget (const GroundFitInput& input, double frequencyHz) noexcept;
 
-GroundFit fitGroundFilter (const GroundFitInput& input) noexcept;
+GroundFit fitGroundFilter (const GroundFitInput& input, const GroundFitGrid& grid) noexcept;
+GroundFit fitGroundFilter (const GroundFitInput& input) noexcept; // the grid at the input's rate
 
 // A section's complex response at a frequency.
 std::complex<double> sectionResponse (const Biquad& section, double frequencyHz, double sampleRate) noexcept;

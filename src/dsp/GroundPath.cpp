@@ -12,15 +12,17 @@ namespace movanta::dsp
 {
 void GroundPath::prepare (double newSampleRate) noexcept
 {
-    // About every 21 ms a refit, 5 ms to settle and 11 ms to fade: the grazing angle of a source
-    // passing close by changes within tens of milliseconds, and between fits the fade interpolates.
+    // A refit every 85 ms (the air absorption's 4096 samples at 48 kHz), 21 ms to settle and 43 ms
+    // to fade: the reflection changes as smoothly as the air's loss, and between fits the fade
+    // interpolates; the delays, which make the notches, are solved for every sample.
     sampleRate = newSampleRate;
     const int scale = std::max (1, static_cast<int> (std::lround (newSampleRate / 48000.0)));
-    refitInterval = 1024 * scale;
-    settleSamples = 256 * scale;
-    fadeSamples = 512 * scale;
+    refitInterval = 4096 * scale;
+    settleSamples = 1024 * scale;
+    fadeSamples = 2048 * scale;
     // The reflection fades in or out over 20 ms.
     levelStep = 1.0 / (0.02 * newSampleRate);
+    fitGrid = groundFitGrid (newSampleRate);
     reset();
 }
 
@@ -49,7 +51,7 @@ void GroundPath::startPass (const MotionConstants& direct, const GroundGeometry&
 void GroundPath::refit (Biquad& section, const Emission& direct, const Settings& settings) noexcept
 {
     GroundFitInput input;
-    input.flowResistivityKPa = flowResistivityKPa;
+    input.flowResistivityKPa = groundFlowResistivity (groundIndex);
     input.imagePathMetres = std::max (heard.distanceMetres, 1e-3);
     input.grazingSine = std::min (heightSum / input.imagePathMetres, 1.0);
     input.extraPathMetres = heard.distanceMetres - direct.distanceMetres;
@@ -57,10 +59,16 @@ void GroundPath::refit (Biquad& section, const Emission& direct, const Settings&
     input.humidityPercent = settings.humidityPercent;
     input.airEqMix = settings.airEqMix;
     input.sampleRate = sampleRate;
-    const auto fit = fitGroundFilter (input);
-    section.b0 = fit.section.b0;
-    section.b1 = fit.section.b1;
-    section.b2 = fit.section.b2;
+    const auto fit = fitGroundFilter (input, fitGrid);
+    // The same attenuation law over each path, relative to the direct path's gain (which the caller
+    // applies after the air's loss): a factor that changes as slowly as the reflection itself, so it
+    // rides on the section and its fades instead of costing a power per sample.
+    const double relativeGain = distanceGain (
+        distanceAttenuationDb (settings.attenuationSlopeDb, heard.distanceMetres)
+        - distanceAttenuationDb (settings.attenuationSlopeDb, direct.distanceMetres));
+    section.b0 = relativeGain * fit.section.b0;
+    section.b1 = relativeGain * fit.section.b1;
+    section.b2 = relativeGain * fit.section.b2;
     section.a1 = fit.section.a1;
     section.a2 = fit.section.a2;
 }
@@ -94,11 +102,13 @@ float GroundPath::addReflection (float directSample, const Emission& direct, con
 {
     const bool on = settings.groundIndex != 0;
     if (on)
-        flowResistivityKPa = groundFlowResistivity (settings.groundIndex);
-    if (level == 0.0)
-        imageDelaySeconds = direct.delaySeconds; // a guess near the root after a silence
-
-    const auto emission = solver.solve (imageMotion, t, imageDelaySeconds);
+        groundIndex = settings.groundIndex;
+    // The image's delay changes from sample to sample almost as the direct one's does: its last
+    // value moved by that change starts the solve next to its root, so one evaluation mostly settles.
+    const double guess = level == 0.0 ? direct.delaySeconds // near the root after a silence
+                                      : imageDelaySeconds + (direct.delaySeconds - lastDirectDelaySeconds);
+    lastDirectDelaySeconds = direct.delaySeconds;
+    const auto emission = solver.solve (imageMotion, t, guess);
     imageDelaySeconds = emission.delaySeconds;
     const float reflected = heardSample (solver, emission, ring, sampleRate, heard);
 
@@ -121,12 +131,6 @@ float GroundPath::addReflection (float directSample, const Emission& direct, con
     level = on ? std::min (level + levelStep, 1.0) : std::max (level - levelStep, 0.0);
     if (level == 0.0)
         reset();
-
-    // The same attenuation law over each path: relative to the direct path's gain, which the caller
-    // applies after the air's loss.
-    const double relativeGain = distanceGain (
-        distanceAttenuationDb (settings.attenuationSlopeDb, heard.distanceMetres)
-        - distanceAttenuationDb (settings.attenuationSlopeDb, direct.distanceMetres));
-    return static_cast<float> (directSample + level * relativeGain * reflection);
+    return static_cast<float> (directSample + level * reflection);
 }
 } // namespace movanta::dsp

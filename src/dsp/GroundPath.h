@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/GroundFilterFit.h"
 #include "dsp/GroundGeometry.h"
 #include "dsp/HeardSample.h"
 #include "dsp/MotionLaw.h"
@@ -9,9 +10,9 @@
 #include <array>
 
 // The sound reflected by the ground: the image source's own pass, read from the same propagation
-// ring as the direct sound with its own retarded-time solve (so its own Doppler shift), its own
-// distance gain relative to the direct path's, and the ground's reflection coefficient as a
-// second-order section refitted as the geometry changes. Both of the path's sections always hear
+// ring as the direct sound with its own retarded-time solve (so its own Doppler shift), and its own
+// distance gain relative to the direct path's with the ground's reflection coefficient as one
+// second-order section, refitted as the geometry changes. Both of the path's sections always hear
 // the reflected sound; every refit replaces the idle one's coefficients, lets it settle unheard and
 // fades it in, as the air absorption's banks do, so a moving source or a changed ground never
 // clicks. Switching the ground on or off fades the reflection in or out.
@@ -57,8 +58,9 @@ private:
     float filtered (float reflected) noexcept;
 
     double sampleRate = 48000.0;
-    int refitInterval = 1024, settleSamples = 256, fadeSamples = 512;
+    int refitInterval = 4096, settleSamples = 1024, fadeSamples = 2048;
     double levelStep = 1.0 / 960.0;
+    GroundFitGrid fitGrid = groundFitGrid (48000.0);
 
     MotionConstants imageMotion;
     double heightSum = 0.0;
@@ -71,7 +73,8 @@ private:
     bool fitted = false;
     int samplesSinceRefit = 0;
     int fadePosition = -1;
-    double flowResistivityKPa = 0.0;
+    int groundIndex = 0; // the ground heard: the chosen one, or while fading out the last one chosen
+    double lastDirectDelaySeconds = 0.0;
     double level = 0.0;
 };
 } // namespace movanta::dsp

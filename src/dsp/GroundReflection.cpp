@@ -14,8 +14,9 @@ double groundFlowResistivity (int index) noexcept
     // Snow, forest floor, grass, pasture, gravel, asphalt, hard (water, concrete): the ground classes
     // of the Nordic outdoor prediction method (Nord2000), each a representative effective flow
     // resistivity of grounds measured in the field.
-    constexpr std::array<double, groundChoiceCount> kPaSecondsPerSquareMetre { 0.0,   12.5,   31.5,    80.0,
-                                                                               200.0, 2000.0, 20000.0, 200000.0 };
+    static constexpr std::array<double, groundChoiceCount> kPaSecondsPerSquareMetre {
+        0.0, 12.5, 31.5, 80.0, 200.0, 2000.0, 20000.0, 200000.0
+    };
     if (index < 1 || index >= groundChoiceCount)
         return 0.0;
     return kPaSecondsPerSquareMetre[static_cast<std::size_t> (index)];
