@@ -115,6 +115,13 @@ MovantaAudioProcessorEditor::MovantaAudioProcessorEditor (MovantaAudioProcessor&
         addAndMakeVisible (*button);
     }
 
+    // The ground's controls live in a call-out, so the panels keep their layout.
+    groundButton.setComponentID ("magenta");
+    groundButton.setColour (juce::TextButton::buttonColourId, paper);
+    groundButton.setColour (juce::TextButton::textColourOffId, softInk);
+    addAndMakeVisible (groundButton);
+    groundButton.onClick = [this] { openGroundControls(); };
+
     resetButton.onClick = [this] { processorRef.resetRequested.store (true); };
     nowButton.onClick = [this] {
         processorRef.guiTimeMode.store (2);
@@ -206,6 +213,7 @@ void MovantaAudioProcessorEditor::resized()
     micRotationSlider.setBounds (layout.micRotationSlider);
     micRotationValue.setBounds (layout.micRotationValue);
     micTypeBox.setBounds (layout.micTypeBox);
+    groundButton.setBounds (layout.groundButton);
 
     timeToPeakSlider.setBounds (layout.timeToPeakSlider);
     timeToPeakValue.setBounds (layout.timeToPeakValue);
@@ -220,6 +228,18 @@ void MovantaAudioProcessorEditor::resized()
 
     knobTitleAreas = layout.knobTitleAreas;
     captionAreas = layout.captionAreas;
+}
+
+void MovantaAudioProcessorEditor::openGroundControls()
+{
+    // The window owns the call-out and its controls, so closing the window (which a host may do at
+    // any moment) takes them with it before the processor their attachments hold can go. Modal, so
+    // that a click elsewhere or Escape closes it as a call-out does.
+    groundCallout.reset();
+    groundControls = std::make_unique<GroundControls> (processorRef);
+    groundCallout = std::make_unique<juce::CallOutBox> (
+        *groundControls, getLocalArea (&groundButton, groundButton.getLocalBounds()), this);
+    groundCallout->enterModalState (true, nullptr, false);
 }
 
 //==============================================================================
@@ -337,16 +357,7 @@ void MovantaAudioProcessorEditor::updateValueLabels()
 
 void MovantaAudioProcessorEditor::configureValueLabel (juce::Label& label, float fontHeight)
 {
-    label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, paper);
-    label.setColour (juce::Label::backgroundColourId, withAlphaByte (softInk, 0xB8));
-    label.setColour (juce::Label::outlineColourId, juce::Colour (0x61FFFFFF));
-    label.setFont (font (fontHeight, juce::Font::bold));
-
-    // The small labels are narrow (49 pixels at the smallest window): the longest texts, such as
-    // "100.0 % Wet", squeeze to fit rather than lose their unit to an ellipsis, even in the wider
-    // sans-serif fonts some Linux desktops fall back to.
-    label.setMinimumHorizontalScale (0.45f);
+    movanta::ui::styleValueLabel (label, fontHeight);
 }
 
 //==============================================================================

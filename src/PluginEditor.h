@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroundControls.h"
 #include "PluginProcessor.h"
 #include "ui/MovantaLookAndFeel.h"
 
@@ -25,6 +26,8 @@ public:
     void updateSelectors();
     void updateValueLabels();
     void updateMicTypeTexts();
+    // Shows the ground's three controls in a call-out over the Ground button.
+    void openGroundControls();
 
     void drawVerticalTitle (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text);
 
@@ -62,7 +65,7 @@ public:
     juce::ComboBox unitsBox, directionBox, micTypeBox;
 
     juce::TextButton signalButton { "Signal" }, loopButton { "Loop" }, timecodeButton { "Timecode" },
-        resetButton { "Reset" }, nowButton { "Now" }, ttpUnitButton { ">" };
+        resetButton { "Reset" }, nowButton { "Now" }, ttpUnitButton { ">" }, groundButton { "Ground..." };
 
     juce::Label sourceSpeedValue, accelerationValue, distanceAttValue, airEqValue, temperatureValue, humidityValue,
         micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
@@ -71,6 +74,11 @@ public:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 10> sliderAttachments;
 
     ReadoutSnapshot readoutSnapshot;
+
+    // The call-out of the ground's controls, once the Ground button opened one; declared after the
+    // controls it shows, so it goes first.
+    std::unique_ptr<GroundControls> groundControls;
+    std::unique_ptr<juce::CallOutBox> groundCallout;
 
     // The processor's settings as the three boxes last showed them (none before the first sync).
     struct FollowedSettings

@@ -1,4 +1,4 @@
-// Checks where the window puts its 29 controls and its ten caption strips: every rectangle at the
+// Checks where the window puts its 30 controls and its ten caption strips: every rectangle at the
 // opening size, the minimum and the maximum against the layout table, and a sweep over sizes inside
 // the limits that finds every control inside the window with no negative size; the window's size
 // limits; and that the longest value texts still fit their labels at the smallest window. A control
@@ -44,6 +44,7 @@ const LayoutRow layoutTable[] = {
     { CONTROL (micRotationSlider), { 462, 397, 58, 58 }, { 436, 376, 52, 52 }, { 666, 569, 76, 76 } },
     { CONTROL (micRotationValue), { 530, 423, 56, 22 }, { 498, 399, 49, 22 }, { 752, 604, 140, 22 } },
     { CONTROL (micTypeBox), { 456, 494, 134, 26 }, { 430, 459, 121, 26 }, { 683, 758, 190, 26 } },
+    { CONTROL (groundButton), { 475, 523, 96, 22 }, { 442, 487, 96, 19 }, { 730, 807, 96, 22 } },
     { CONTROL (timeToPeakSlider), { 664, 248, 112, 112 }, { 627, 248, 93, 93 }, { 1001, 248, 150, 150 } },
     { CONTROL (timeToPeakValue), { 668, 364, 82, 22 }, { 631, 345, 63, 22 }, { 1005, 402, 120, 22 } },
     { CONTROL (ttpUnitButton), { 752, 365, 18, 20 }, { 696, 346, 18, 20 }, { 1127, 403, 18, 20 } },
@@ -101,7 +102,7 @@ TEST (EditorLayout, OpensAtItsDefaultSizeWithinItsLimits)
 TEST (EditorLayout, EveryRectangleAtTheThreeTableSizes)
 {
     OpenEditor editor;
-    EXPECT_EQ (editor->getNumChildComponents(), 29 + 1); // the controls and the corner resizer
+    EXPECT_EQ (editor->getNumChildComponents(), 30 + 1); // the controls and the corner resizer
 
     const struct
     {

@@ -155,6 +155,11 @@ EditorLayout computeEditorLayout (int width, int height)
     layout.captionAreas[4] = micRotation.caption;
     layout.micRotationValue = micRotation.label;
     layout.micTypeBox = column3.bottom.withSizeKeepingCentre (juce::jmin (column3.bottom.getWidth(), 194) - 4, 26);
+    {
+        const auto below = column3.bottom.withTop (layout.micTypeBox.getBottom());
+        layout.groundButton = below.withSizeKeepingCentre (juce::jmin (below.getWidth(), 96),
+                                                           juce::jmin (22, below.getHeight() - 4));
+    }
 
     // Column 4: time to peak with its unit button, the mode buttons, reset and now, gain.
     const auto timeToPeak = largeKnobGroup (column4.top);

@@ -5,7 +5,7 @@
 #include <array>
 
 // Where everything in the window goes, computed from the window's size alone: the header band,
-// the four control panels, the 29 child controls and the caption strips painted beside them.
+// the four control panels, the 30 child controls and the caption strips painted beside them.
 // The rectangle arithmetic is juce::Rectangle's own (its clamping and truncation are part of the
 // result), which is why this unit speaks in framework rectangles.
 namespace movanta::ui
@@ -18,6 +18,8 @@ struct EditorLayout
         micDistanceSlider, micRotationSlider, timeToPeakSlider, gainSlider;
     Rect unitsBox, directionBox, micTypeBox;
     Rect signalButton, loopButton, timecodeButton, resetButton, nowButton, ttpUnitButton;
+    // Under the microphone list, in the panel's free space: opens the ground's controls.
+    Rect groundButton;
     Rect sourceSpeedValue, accelerationValue, distanceAttValue, airEqValue, temperatureValue, humidityValue,
         micDistanceValue, micRotationValue, timeToPeakValue, gainValue;
 

@@ -130,3 +130,28 @@ void MovantaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     g.setColour (withAlphaByte (ink, 0x94));
     g.fillPath (pointer);
 }
+
+void MovantaLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path,
+                                                   juce::Image&)
+{
+    g.setColour (withAlphaByte (juce::Colours::black, 0x26));
+    g.fillPath (path, juce::AffineTransform::translation (0.0f, 2.0f));
+    g.setColour (doctorPanel);
+    g.fillPath (path);
+    g.setColour (doctorPanelStroke);
+    g.strokePath (path, juce::PathStrokeType (1.0f));
+}
+
+void movanta::ui::styleValueLabel (juce::Label& label, float fontHeight)
+{
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, paper);
+    label.setColour (juce::Label::backgroundColourId, withAlphaByte (softInk, 0xB8));
+    label.setColour (juce::Label::outlineColourId, juce::Colour (0x61FFFFFF));
+    label.setFont (font (fontHeight, juce::Font::bold));
+
+    // The small labels are narrow (49 pixels at the smallest window): the longest texts, such as
+    // "100.0 % Wet", squeeze to fit rather than lose their unit to an ellipsis, even in the wider
+    // sans-serif fonts some Linux desktops fall back to.
+    label.setMinimumHorizontalScale (0.45f);
+}

@@ -19,4 +19,12 @@ public:
                        int buttonH, juce::ComboBox&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    // A call-out in the panels' colours, with the panels' outline.
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path& path, juce::Image&) override;
 };
+
+namespace movanta::ui
+{
+// The dark value plate under a knob, in the given font height.
+void styleValueLabel (juce::Label& label, float fontHeight);
+} // namespace movanta::ui
