@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders every picture under docs/images with movanta-render, so the README and the user guide
 # always show what the current plug-in does: the window during the demo pass, the plot of the demo
-# pass, and the plot of each worked example in docs/USER-GUIDE.md. Run it after changing the window,
+# pass, the plot of each worked example in docs/USER-GUIDE.md and the spectrograms of a pass over
+# two grounds. Run it after changing the window,
 # the engine or the renderer, and commit the pictures it writes. Nothing here is drawn by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,5 +45,13 @@ pass example-insect --source buzz --frequency 220 --speed 3mph --mic-distance 3.
 # The film pass-by in 5.1 for the guide's surround section: the microphone turned away from the line
 # (-90 degrees), so the source comes from the front and leaves behind on the right.
 pass example-surround --source buzz --speed 60mph --mic 5.1 --mic-rotation -90
+
+# The guide's ground section: the same white-noise pass over asphalt and over grass, as spectrograms.
+for ground in asphalt grass; do
+    "$render" --source noise --speed 30mph --mic omni --mic-distance 10ft --time-to-peak 4 --duration 8 \
+        --attenuation 6 --ground "$ground" --output "$scratch/ground-$ground.wav"
+done
+/usr/bin/python3 scripts/plot-ground-spectrograms.py "$images/ground-spectrograms.png" \
+    "Over asphalt=$scratch/ground-asphalt.wav" "Over grass=$scratch/ground-grass.wav"
 
 echo "Pictures in $images: $(cd "$images" && ls -- *.png | tr '\n' ' ')"
