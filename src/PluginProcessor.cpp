@@ -4,9 +4,7 @@
 #include "PluginEditor.h"
 #include "dsp/AbsorptionFit.h"
 #include "dsp/AirAbsorption.h"
-#include "dsp/Ambisonics.h"
 #include "dsp/BiquadCascade.h"
-#include "dsp/DelayLine.h"
 #include "dsp/Gains.h"
 #include "dsp/GroundGeometry.h"
 #include "dsp/GroundReflection.h"
@@ -16,6 +14,7 @@
 #include "dsp/PassRecorder.h"
 #include "dsp/PropagationDelay.h"
 #include "dsp/RawValue.h"
+#include "dsp/ReflectionAbsorption.h"
 #include "dsp/SignalRearm.h"
 #include "dsp/SurroundPanner.h"
 #include "dsp/Units.h"
@@ -324,6 +323,7 @@ void MovantaAudioProcessor::resetMotionState()
     crossfadePosition = -1;
     absorptionCounter = 1 << 30; // the next processed sample rebuilds
     absorptionRefit.cancel();
+    reflectionAbsorption.reset();
     groundPath.reset();
 
     std::fill (std::begin (spacedBuffer), std::end (spacedBuffer), 0.0f);
@@ -561,15 +561,14 @@ void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::d
 float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDistance, const BlockValues& block)
 {
     using namespace movanta::dsp;
-    constexpr int rebuildInterval = 4096;
-    constexpr int settleSamples = 1024;
-    constexpr int fadeSamples = 1024;
+    constexpr int rebuildInterval = absorptionRebuildInterval;
+    constexpr int settleSamples = absorptionSettleSamples;
+    constexpr int fadeSamples = absorptionFadeSamples;
 
     // The air between source and microphone changes as the source moves: every 4096 samples the
     // idle bank is refitted for the current distance and faded in, so the tone follows the motion
     // without zipper noise. The new bank first runs unheard for 1024 samples so that its filter
     // states have settled when the fade starts; its fit is spread over the first part of that time.
-    static_assert (AbsorptionRefit::readyWithinSamples <= settleSamples);
     auto& current = bankAActive ? absorptionBankA : absorptionBankB;
     auto& next = bankAActive ? absorptionBankB : absorptionBankA;
     const int currentSections = bankAActive ? bankSectionsA : bankSectionsB;
@@ -596,7 +595,10 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
         oldOutput = processCascade (current.data(), currentSections, delayed);
         absorptionRefit.hear (delayed);
         if (absorptionRefit.ready())
+        {
             nextSections = absorptionRefit.sections();
+            reflectionAbsorption.takeCoefficients (bankAActive ? 1 : 0, next, nextSections);
+        }
     }
 
     const int position = crossfadePosition;
@@ -614,89 +616,6 @@ float MovantaAudioProcessor::filterAbsorption (float delayed, double emissionDis
         crossfadePosition = -1;
     }
     return output;
-}
-
-void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
-                                              const BlockValues& block, float& left, float& right)
-{
-    using namespace movanta::dsp;
-    const auto arrangement = block.arrangement;
-    const double angle = sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians,
-                                      block.directionFlipped);
-
-    if (arrangement == MicArrangement::spacedPair)
-    {
-        const int newest = spacedWriteIndex;
-        spacedBuffer[static_cast<size_t> (newest)] = static_cast<float> (gain * filtered);
-        const auto delays = spacedPairDelays (angle, sampleRate);
-        const int ringSize = static_cast<int> (spacedBuffer.size());
-        left = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.left);
-        right = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.right);
-        spacedWriteIndex = (newest + 1) % ringSize;
-        return;
-    }
-
-    const double signal = gain * filtered;
-    const auto weights = coincidentWeights (arrangement, angle);
-    left = static_cast<float> (signal * weights.left);
-    right = static_cast<float> (signal * weights.right);
-}
-
-MovantaAudioProcessor::BlockOutput MovantaAudioProcessor::blockOutput (juce::AudioBuffer<float>& buffer,
-                                                                       int micType) const
-{
-    using namespace movanta::dsp;
-    BlockOutput output;
-    const int busChannels = channelCount (outputBusFormat);
-    bool busFits = outputBusFormat != OutputFormat::stereo;
-    for (int channel = 0; channel < busChannels; ++channel)
-        busFits = busFits && outputBusChannels[static_cast<size_t> (channel)] < buffer.getNumChannels();
-
-    // A stereo bus, or a buffer that does not hold the bus (a host that breaks its own layout):
-    // channel 0 is left and channel 1, where there is one, right; any further channels carry input
-    // only and are left alone.
-    if (! busFits)
-    {
-        output.count = juce::jmin (buffer.getNumChannels(), 2);
-        for (int channel = 0; channel < output.count; ++channel)
-            output.channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
-        return output;
-    }
-
-    output.format = renderedFormat (micType, outputBusFormat);
-    output.count = busChannels;
-    for (int channel = 0; channel < busChannels; ++channel)
-        output.channels[static_cast<size_t> (channel)] = buffer.getWritePointer (
-            outputBusChannels[static_cast<size_t> (channel)]);
-    return output;
-}
-
-float MovantaAudioProcessor::renderMultichannel (float filtered, double gain, double emissionPosition,
-                                                 const BlockValues& block, const BlockOutput& output, int index,
-                                                 ChannelPeaks& peaks)
-{
-    using namespace movanta::dsp;
-    const double signal = gain * filtered;
-    const double angle = sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians,
-                                      block.directionFlipped);
-
-    float loudest = 0.0f;
-    const auto write = [&] (const auto& weights) {
-        const int channels = std::min (output.count, static_cast<int> (weights.size()));
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            const auto c = static_cast<size_t> (channel);
-            const float value = static_cast<float> (signal * weights[c]);
-            output.channels[c][index] = value;
-            peaks[c] = std::max (peaks[c], std::abs (value));
-            loudest = std::max (loudest, std::abs (value));
-        }
-    };
-    if (isAmbisonic (output.format))
-        write (horizontalAmbisonicWeights (ambisonicAzimuth (angle)));
-    else
-        write (pairwisePanGains (output.format, angle));
-    return loudest;
 }
 
 int MovantaAudioProcessor::inputChannelCount (const juce::AudioBuffer<float>& buffer) const
@@ -775,8 +694,18 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const RingView ring { delayBuffer.data(), delayLength, newest, delaySamplesWritten };
         Emission heard;
         float delayed = heardSample (propagationSolver, emission, ring, sampleRate, heard);
-        if (groundPath.sounding (block.ground.groundIndex))
-            delayed = groundPath.addReflection (delayed, heard, ring, motionTime, block.ground);
+        // The ground's reflection joins the direct sound, or on an Ambisonic bus, where it comes from
+        // below, passes the air filter as a sound of its own.
+        float reflected = 0.0f;
+        const bool grounded = groundPath.sounding (block.ground.groundIndex);
+        const bool apart = grounded && isAmbisonic (output.format);
+        if (grounded)
+            reflected = groundPath.reflection (heard, ring, motionTime, block.ground);
+        if (grounded && ! apart)
+            delayed += reflected;
+        if (apart)
+            reflected = reflectionAbsorption.process (reflected, bankAActive ? 0 : 1, crossfadePosition,
+                                                      absorptionRefit.ready());
 
         emissionDistance = heard.distanceMetres;
         const float filtered = filterAbsorption (delayed, heard.distanceMetres, block);
@@ -802,7 +731,8 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
         else
         {
-            loudest = renderMultichannel (filtered, gain, heard.positionMetres, block, output, i, channelPeaks);
+            loudest = renderMultichannel (filtered, apart ? &reflected : nullptr, gain, heard.positionMetres, block,
+                                          output, i, channelPeaks);
         }
 
         processedAny = true;

@@ -9,6 +9,7 @@
 #include "dsp/MotionLaw.h"
 #include "dsp/OutputFormat.h"
 #include "dsp/PropagationDelay.h"
+#include "dsp/ReflectionAbsorption.h"
 #include "dsp/TimelineJump.h"
 
 #include <array>
@@ -87,6 +88,7 @@ public:
     std::vector<double> fitGainsDb;
     std::vector<std::uint8_t> fitCapped;
     movanta::dsp::AbsorptionRefit absorptionRefit { { fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped } };
+    movanta::dsp::ReflectionAbsorption reflectionAbsorption;
 
     // Motion (SI units, double precision).
     int motionActive = 0;
@@ -241,8 +243,9 @@ private:
 
     BlockOutput blockOutput (juce::AudioBuffer<float>& buffer, int micType) const;
     // Writes sample `index` of every channel of a multichannel format; returns the largest magnitude.
-    float renderMultichannel (float filtered, double gain, double emissionPosition, const BlockValues& block,
-                              const BlockOutput& output, int index, ChannelPeaks& peaks);
+    // `reflected`: the ground's reflection as a sound of its own (on an Ambisonic bus), or none.
+    float renderMultichannel (float filtered, const float* reflected, double gain, double emissionPosition,
+                              const BlockValues& block, const BlockOutput& output, int index, ChannelPeaks& peaks);
     int inputChannelCount (const juce::AudioBuffer<float>& buffer) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MovantaAudioProcessor)

@@ -1,6 +1,6 @@
 // Checks the Ambisonic encoder against the AmbiX convention: every weight up to third order equals
 // the SN3D real spherical harmonic (ACN order, no Condon-Shortley phase) of the source's direction
-// in the horizontal plane, computed independently from the associated Legendre functions;
+// in the horizontal plane and above and below it, computed independently from the associated Legendre functions;
 // the textbook values of a few channels; and the convention's orientation: W is the signal, Y is
 // positive for a source on the left, the source's azimuth is the microphone angle mirrored.
 #include "dsp/Ambisonics.h"
@@ -27,6 +27,22 @@ TEST (Ambisonics, EveryWeightIsItsSn3dHarmonicInTheHorizontalPlane)
                 ASSERT_NEAR (weights[static_cast<size_t> (l * l + l + m)], sn3dHarmonic (l, m, azimuth, 0.0), 1e-12)
                     << "ACN " << l * l + l + m << " at " << step * 0.5;
     }
+}
+
+TEST (Ambisonics, EveryWeightIsItsSn3dHarmonicAboveAndBelowThePlane)
+{
+    // The ground's reflection comes from below the horizon, the direct sound of a high source from above.
+    for (int azimuthStep = -12; azimuthStep <= 12; ++azimuthStep)
+        for (int elevationStep = -9; elevationStep <= 9; ++elevationStep)
+        {
+            const double azimuth = azimuthStep * 15.0 * degrees, elevation = elevationStep * 10.0 * degrees;
+            const auto weights = ambisonicWeights (azimuth, elevation);
+            for (int l = 0; l <= 3; ++l)
+                for (int m = -l; m <= l; ++m)
+                    ASSERT_NEAR (weights[static_cast<size_t> (l * l + l + m)], sn3dHarmonic (l, m, azimuth, elevation),
+                                 1e-12)
+                        << "ACN " << l * l + l + m << " at " << azimuthStep * 15 << ", " << elevationStep * 10;
+        }
 }
 
 TEST (Ambisonics, TextbookValuesAndOrientation)

@@ -190,3 +190,45 @@ TEST_F (RenderGroundReflection, GrassReflectsWeakerAndNotchesLowerThanAsphalt)
     EXPECT_LT (grassNotches.front(), 0.9 * asphaltNotches.front());
     EXPECT_LT (grassPeak.second, asphaltPeak.second - 1.0);
 }
+
+TEST_F (RenderGroundReflection, OnAnAmbisonicBusTheReflectionComesFromBelow)
+{
+    // Source and microphone both 10 ft up, 10 ft apart at the closest approach: the direct sound
+    // arrives level (no Z), the reflection from atan(2 h / D) = 63.4 degrees below the horizon, so
+    // around the closest approach Z is sin(-63.4 deg) = -0.894 times the reflection, which is W with
+    // the ground less W without it (the direct sound is the same in both).
+    const auto renderFoa = [this] (const char* ground) {
+        const juce::String name = juce::String ("foa-") + ground + ".wav";
+        const auto run = runRender ({ "--source",        "noise",
+                                      "--speed",         "20mph",
+                                      "--mic",           "foa",
+                                      "--bits",          "32",
+                                      "--duration",      "6",
+                                      "--time-to-peak",  "3",
+                                      "--mic-distance",  "10ft",
+                                      "--source-height", "10ft",
+                                      "--mic-height",    "10ft",
+                                      "--ground",        ground,
+                                      "--output",        path (name.toRawUTF8()) },
+                                    true);
+        EXPECT_EQ (run.exitCode, 0) << run.captured;
+        return readAudio (folder.getChildFile (name));
+    };
+    const auto off = renderFoa ("off");
+    const auto hard = renderFoa ("hard");
+    ASSERT_EQ (hard.samples.getNumChannels(), 4);
+    ASSERT_EQ (off.samples.getNumSamples(), hard.samples.getNumSamples());
+
+    const int centre = static_cast<int> ((3.0 + 3.048 / speedOfSound) * hard.sampleRate);
+    double zDotReflection = 0.0, reflectionPower = 0.0, offZ = 0.0;
+    for (int n = centre - 960; n < centre + 960; ++n)
+    {
+        const double reflection = hard.samples.getSample (0, n) - off.samples.getSample (0, n);
+        zDotReflection += hard.samples.getSample (2, n) * reflection;
+        reflectionPower += reflection * reflection;
+        offZ = std::max (offZ, static_cast<double> (std::abs (off.samples.getSample (2, n))));
+    }
+    ASSERT_GT (reflectionPower, 1e-3);
+    EXPECT_NEAR (zDotReflection / reflectionPower, std::sin (-std::atan (2.0)), 0.02);
+    EXPECT_EQ (offZ, 0.0);
+}

@@ -15,6 +15,10 @@ using AmbisonicWeights = std::array<double, thirdOrderChannels>;
 
 AmbisonicWeights horizontalAmbisonicWeights (double azimuth) noexcept;
 
+// The weights of a source at an elevation too (radians, up positive): the ground's reflection
+// arrives from below the horizon.
+AmbisonicWeights ambisonicWeights (double azimuth, double elevation) noexcept;
+
 // The ambisonic azimuth of a source at the microphone stage's angle (0 ahead, right positive).
 inline double ambisonicAzimuth (double angle) noexcept { return -angle; }
 } // namespace movanta::dsp

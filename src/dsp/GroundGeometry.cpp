@@ -15,6 +15,7 @@ GroundGeometry groundGeometry (double closestDistanceMetres, double sourceHeight
     GroundGeometry geometry;
     geometry.horizontalOffsetMetres = std::sqrt (std::max (closest * closest - difference * difference, 0.0));
     geometry.heightSumMetres = source + mic;
+    geometry.heightDifferenceMetres = difference;
     geometry.imageClosestMetres = std::hypot (geometry.horizontalOffsetMetres, geometry.heightSumMetres);
     return geometry;
 }

@@ -13,6 +13,7 @@ struct GroundGeometry
     double horizontalOffsetMetres = 0.0; // d
     double imageClosestMetres = 0.0;     // closest distance of the image path
     double heightSumMetres = 0.0;        // hs + hr: sin psi = (hs + hr) / r2
+    double heightDifferenceMetres = 0.0; // hs - hr, as held
 };
 
 // The geometry for a closest distance and the two heights (negative heights count as 0). The line

@@ -42,6 +42,8 @@ void GroundPath::startPass (const MotionConstants& direct, const GroundGeometry&
     imageMotion = direct;
     imageMotion.closestDistance = geometry.imageClosestMetres;
     heightSum = geometry.heightSumMetres;
+    heightDifference = geometry.heightDifferenceMetres;
+    horizontalOffset = geometry.horizontalOffsetMetres;
     solver.startPass (imageMotion, passEndSeconds, 1.0 / sampleRate);
     imageDelaySeconds = std::hypot (imageMotion.startPosition, imageMotion.closestDistance) / speedOfSound;
     if (groundChosen)
@@ -97,8 +99,7 @@ float GroundPath::filtered (float reflected) noexcept
     return output;
 }
 
-float GroundPath::addReflection (float directSample, const Emission& direct, const RingView& ring, double t,
-                                 const Settings& settings) noexcept
+float GroundPath::reflection (const Emission& direct, const RingView& ring, double t, const Settings& settings) noexcept
 {
     const bool on = settings.groundIndex != 0;
     if (on)
@@ -110,7 +111,7 @@ float GroundPath::addReflection (float directSample, const Emission& direct, con
     lastDirectDelaySeconds = direct.delaySeconds;
     const auto emission = solver.solve (imageMotion, t, guess);
     imageDelaySeconds = emission.delaySeconds;
-    const float reflected = heardSample (solver, emission, ring, sampleRate, heard);
+    const float arriving = heardSample (solver, emission, ring, sampleRate, heard);
 
     if (! fitted)
     {
@@ -127,10 +128,10 @@ float GroundPath::addReflection (float directSample, const Emission& direct, con
         fadePosition = 0;
     }
 
-    const double reflection = filtered (reflected);
+    const double reflected = filtered (arriving);
     level = on ? std::min (level + levelStep, 1.0) : std::max (level - levelStep, 0.0);
     if (level == 0.0)
         reset();
-    return static_cast<float> (directSample + level * reflection);
+    return static_cast<float> (level * reflected);
 }
 } // namespace movanta::dsp

@@ -8,6 +8,7 @@
 #include "dsp/PropagationDelay.h"
 
 #include <array>
+#include <cmath>
 
 // The sound reflected by the ground: the image source's own pass, read from the same propagation
 // ring as the direct sound with its own retarded-time solve (so its own Doppler shift), and its own
@@ -44,10 +45,21 @@ public:
     // Whether the reflection is heard at all (a ground is chosen, or the last one is fading out).
     bool sounding (int groundIndex) const noexcept { return groundIndex != 0 || level > 0.0; }
 
-    // The direct sample with the reflection added, both before the direct path's air loss and
-    // distance gain; `direct` is the direct path's emission heard at time `t`.
-    float addReflection (float directSample, const Emission& direct, const RingView& ring, double t,
-                         const Settings& settings) noexcept;
+    // The reflected sample, to be added to the direct one before the direct path's air loss and
+    // distance gain (or, where the two are placed apart, passed through the same air loss);
+    // `direct` is the direct path's emission heard at time `t`.
+    float reflection (const Emission& direct, const RingView& ring, double t, const Settings& settings) noexcept;
+
+    // Where the two sounds come from, seen from the microphone: the direct sound from the slope of
+    // the source's height over the microphone's, the reflection from below the horizon (radians).
+    double directElevation (double directPositionMetres) const noexcept
+    {
+        return std::atan2 (heightDifference, std::hypot (directPositionMetres, horizontalOffset));
+    }
+    double reflectionElevation() const noexcept
+    {
+        return -std::atan2 (heightSum, std::hypot (heard.positionMetres, horizontalOffset));
+    }
 
     // The image path's emission heard at the last sample that added a reflection, and its motion.
     const Emission& imageEmission() const noexcept { return heard; }
@@ -63,7 +75,7 @@ private:
     GroundFitGrid fitGrid = groundFitGrid (48000.0);
 
     MotionConstants imageMotion;
-    double heightSum = 0.0;
+    double heightSum = 0.0, heightDifference = 0.0, horizontalOffset = 0.0;
     PropagationSolver solver;
     double imageDelaySeconds = 0.0;
     Emission heard;
