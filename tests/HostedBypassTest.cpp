@@ -4,32 +4,19 @@
 // unchanged while the pass waits, and the host hears of no parameter change while blocks run. A
 // host that is told of a change in every block marks the session as edited and records automation
 // nobody made; a second bypass control that another one overrides looks like a broken switch.
-#include "HostedLv2Plugin.h"
-#include "HostedPlugin.h"
+#include "HostedFormats.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 
 using movanta::test::rate;
 
 namespace
 {
 constexpr int blockSize = 512;
-
-struct Format
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginInstance>()> load;
-};
-
-const Format formats[] = {
-    { "VST3", [] { return movanta::test::loadBuiltBundle (rate, blockSize); } },
-    { "LV2", [] { return movanta::test::loadBuiltLv2Bundle (rate, blockSize); } },
-};
 
 // Every parameter change the plug-in reports to its host.
 struct ChangeCounter final : juce::AudioProcessorListener
@@ -129,10 +116,10 @@ float largestDifference (const juce::AudioBuffer<float>& a, int startA, const ju
 
 TEST (HostedBypass, EachFormatOffersExactlyOneBypassControl)
 {
-    for (const auto& format : formats)
+    for (const auto& format : movanta::test::hostedFormats)
     {
         SCOPED_TRACE (format.name);
-        auto plugin = format.load();
+        auto plugin = format.load (rate, blockSize);
         ASSERT_NE (plugin, nullptr);
         auto* bypass = plugin->getBypassParameter();
         ASSERT_NE (bypass, nullptr);
@@ -161,11 +148,11 @@ TEST (HostedBypass, TheBypassControlPassesTheInputWhileThePassWaits)
     fillInput (input);
 
     juce::AudioBuffer<float> firstFormatOutput;
-    for (const auto& format : formats)
+    for (const auto& format : movanta::test::hostedFormats)
     {
         SCOPED_TRACE (format.name);
-        auto plugin = format.load();
-        auto reference = format.load();
+        auto plugin = format.load (rate, blockSize);
+        auto reference = format.load (rate, blockSize);
         ASSERT_NE (plugin, nullptr);
         ASSERT_NE (reference, nullptr);
 

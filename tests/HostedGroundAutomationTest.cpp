@@ -4,14 +4,12 @@
 // switch of the ground no sample-to-sample step may be larger than the steps of the same stretch
 // played with each of the grounds throughout: a reflection that appeared, vanished or changed its
 // filter at once would step by a large part of the tone's amplitude, a click a user hears.
-#include "HostedLv2Plugin.h"
-#include "HostedPlugin.h"
+#include "HostedFormats.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -24,17 +22,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int blocks = 600; // 6.4 s: the closest approach of the default pass comes at 5 s
 constexpr int groundIndex = 11, sourceHeightIndex = 12, micHeightIndex = 13;
-
-struct Format
-{
-    const char* name;
-    std::function<std::unique_ptr<juce::AudioPluginInstance>()> load;
-};
-
-const Format formats[] = {
-    { "VST3", [] { return movanta::test::loadBuiltBundle (sampleRate, blockSize); } },
-    { "LV2", [] { return movanta::test::loadBuiltLv2Bundle (sampleRate, blockSize); } },
-};
 
 float groundValue (int choice) { return static_cast<float> (choice) / 7.0f; }
 
@@ -90,10 +77,10 @@ float largestStep (const std::vector<float>& out, int fromBlock, int toBlock)
 TEST (HostedGroundAutomation, SwitchingGroundsAndMovingHeightsNeverClicks)
 {
     using namespace ground_automation;
-    for (const auto& format : ground_automation::formats)
+    for (const auto& format : movanta::test::hostedFormats)
     {
         SCOPED_TRACE (format.name);
-        auto plugin = format.load();
+        auto plugin = format.load (ground_automation::sampleRate, ground_automation::blockSize);
         ASSERT_NE (plugin, nullptr);
         ASSERT_NE (parameterOf (*plugin, groundIndex), nullptr);
         ASSERT_NE (parameterOf (*plugin, sourceHeightIndex), nullptr);
