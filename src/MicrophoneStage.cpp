@@ -87,7 +87,7 @@ float MovantaAudioProcessor::renderMultichannel (float filtered, const float* re
             loudest = std::max (loudest, std::abs (value));
         }
     };
-    if (isAmbisonic (output.format) && reflected != nullptr)
+    if (reflected != nullptr) // only on an Ambisonic bus
     {
         // Each sound at its own elevation: W x (direct at its slope + reflection from below).
         const auto above = ambisonicWeights (ambisonicAzimuth (angle), groundPath.directElevation (emissionPosition));

@@ -644,6 +644,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const auto output = blockOutput (buffer, block.micType);
     const bool stereoPair = output.format == OutputFormat::stereo;
+    const bool ambisonicBus = isAmbisonic (output.format);
     float* left = output.channels[0];
     float* right = output.count >= 2 ? output.channels[1] : nullptr;
     const int inputs = inputChannelCount (buffer);
@@ -698,7 +699,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         // below, passes the air filter as a sound of its own.
         float reflected = 0.0f;
         const bool grounded = groundPath.sounding (block.ground.groundIndex);
-        const bool apart = grounded && isAmbisonic (output.format);
+        const bool apart = grounded && ambisonicBus;
         if (grounded)
             reflected = groundPath.reflection (heard, ring, motionTime, block.ground);
         if (grounded && ! apart)
