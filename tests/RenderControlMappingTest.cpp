@@ -92,6 +92,9 @@ TEST (RenderControlMapping, AbsentControlsKeepThePluginDefaultsExactly)
     ASSERT_EQ (parsed.error, "");
     for (const auto& parameter : movanta::test::parameterTable)
         EXPECT_EQ (parsed.settings.raw (parameter.id), movanta::test::defaultRawValue (parameter.id)) << parameter.id;
+    for (const char* id : { "sourceHeight", "micHeight" })
+        EXPECT_EQ (parsed.settings.raw (id), movanta::test::defaultRawValue (id)) << id;
+    EXPECT_EQ (parsed.settings.ground, 0);
 }
 
 TEST (RenderControlMapping, UnitSpellingsOfOneValueSelectTheSameRawValue)

@@ -39,6 +39,8 @@ const Parameter parameters[] = {
     { "acceleration", accelerationText, accelerationFromText },
     { "micDistance", hostMicDistanceText, micDistanceFromText },
     { "timeToPeak", timeToPeakText, timeToPeakFromText },
+    { "sourceHeight", [] (float raw) { return sourceHeightText (raw, 0); }, sourceHeightFromText },
+    { "micHeight", [] (float raw) { return micHeightText (raw, 0); }, micHeightFromText },
 };
 
 const Parameter& parameter (const std::string& id)
@@ -100,6 +102,10 @@ TEST (TextValueFromText, TypedSpellingsMeanWhatTheySay)
         { "timeToPeak", "7 ft 08 fr", "0:05.00" },
         { "timeToPeak", "7 ft", "0:04.67" },
         { "humidity", "40 % Wet", "40.0 %" },
+        { "sourceHeight", "0.5 m", "1.6 ft" },
+        { "sourceHeight", "30 metres", "98.4 ft" },
+        { "micHeight", "1.5 m", "4.9 ft" },
+        { "micHeight", "12.5 feet", "12.5 ft" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (readBack (c.id, c.typed), c.shown) << c.id << " typed '" << c.typed << "'";
@@ -117,6 +123,8 @@ TEST (TextValueFromText, ValuesOutsideTheRangeAreLimitedToIt)
         { { "gain", "35 dB" }, { "gain", "-500 dB" } },
         { { "sourceSpeed", "900" }, { "sourceSpeed", "-5" } },
         { { "micDistance", "1000 ft" }, { "micDistance", "1 ft" } },
+        { { "sourceHeight", "500 ft" }, { "sourceHeight", "-3 m" } },
+        { { "micHeight", "40 m" }, { "micHeight", "-1" } },
         { { "temperature", "200" }, { "temperature", "-100 C" } },
         { { "micRotation", "270" }, { "micRotation", "-270" } },
         { { "timeToPeak", "2:00" }, { "timeToPeak", "-3" } },

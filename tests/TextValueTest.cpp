@@ -102,3 +102,34 @@ TEST (ValueText, MicDistanceInBothUnitSystems)
     for (const auto& c : cases)
         EXPECT_EQ (micDistanceText (c.raw, c.units), c.expected) << c.raw << " units " << c.units;
 }
+
+TEST (ValueText, HeightsAndGroundsInBothUnitSystems)
+{
+    // 400 p^3 and 100 p^3 feet; a metre is 3.28084 ft.
+    struct Case
+    {
+        std::string (*text) (float, int);
+        float raw;
+        int units;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { sourceHeightText, movanta::test::defaultRawValue ("sourceHeight"), 0, "1.6 ft" },
+        { sourceHeightText, movanta::test::defaultRawValue ("sourceHeight"), 1, "0.5 m" },
+        { sourceHeightText, 0.5f, 0, "50.0 ft" },
+        { sourceHeightText, 1.0f, 1, "121.9 m" },
+        { sourceHeightText, -1.0f, 0, "0.0 ft" },
+        { micHeightText, movanta::test::defaultRawValue ("micHeight"), 0, "5.0 ft" },
+        { micHeightText, movanta::test::defaultRawValue ("micHeight"), 1, "1.5 m" },
+        { micHeightText, 0.5f, 0, "12.5 ft" },
+        { micHeightText, 1.0f, 1, "30.5 m" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.text (c.raw, c.units), c.expected) << c.raw << " units " << c.units;
+
+    const char* grounds[] = { "Off", "Snow", "Forest floor", "Grass", "Pasture", "Gravel", "Asphalt", "Hard" };
+    for (int index = 0; index < 8; ++index)
+        EXPECT_EQ (groundText (index), grounds[index]);
+    EXPECT_EQ (groundText (8), "Off");
+    EXPECT_EQ (groundText (-1), "Off");
+}
