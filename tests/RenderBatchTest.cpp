@@ -162,7 +162,7 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
                                  "--time-to-peak", "40", "--block-size", "1", "--sample-rate", "384000", "-o",
                                  path ("long.wav"), "--plot", path ("long.png") });
         ASSERT_TRUE (render.started());
-        const auto temporary = waitForFileIn (folder, isTemporaryFileOf ("long.wav"));
+        const auto temporary = waitForFileIn (folder, isTemporaryFileOf ("long.wav"), &render);
         ASSERT_TRUE (temporary.isNotEmpty()) << interrupt.name << ": no temporary file appeared";
         render.signal (interrupt.signal);
         EXPECT_EQ (render.waitForExit(), 128 + interrupt.signal) << interrupt.name << ": " << render.errors();
@@ -334,7 +334,8 @@ TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
     SpawnedProgram killed ({ MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
                              "--time-to-peak", "40", "--block-size", "1", "-o", path ("long.wav") });
     ASSERT_TRUE (killed.started());
-    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav")).isNotEmpty()) << "no temporary file appeared";
+    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav"), &killed).isNotEmpty())
+        << "no temporary file appeared";
     killed.signal (SIGKILL);
     EXPECT_EQ (killed.waitForExit(), 137) << killed.errors(); // and the process is gone
     const auto leftovers = filesInFolder();
