@@ -64,7 +64,11 @@ std::optional<double> leadingNumber (const std::string& text, std::string& rest)
 
     double number = 0.0;
     const auto* first = value.data() + mantissaStart;
-    if (std::from_chars (first, value.data() + end, number).ptr != value.data() + end || ! std::isfinite (number))
+    const auto read = std::from_chars (first, value.data() + end, number);
+    // Beyond the doubles, a number is infinite (refused) or, far below them, zero.
+    if (read.ec == std::errc::result_out_of_range)
+        number = std::strtod (std::string (first, value.data() + end).c_str(), nullptr);
+    if (read.ptr != value.data() + end || ! std::isfinite (number))
         return std::nullopt;
     if (value[0] == '-')
         number = -number;
