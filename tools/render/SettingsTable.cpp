@@ -39,21 +39,23 @@ void skipByteOrderMark (std::istream& stream)
 }
 
 // RFC 4180 records: quoted fields may hold commas, doubled quotes and line breaks. Returns false at
-// the end of the file.
+// the end of the file. Read through the stream's buffer: a table may have millions of rows.
 bool nextCsvRecord (std::istream& stream, std::vector<std::string>& fields, int& line)
 {
+    using Traits = std::char_traits<char>;
+    auto& buffer = *stream.rdbuf();
     fields.clear();
-    if (stream.peek() == std::char_traits<char>::eof())
+    if (buffer.sgetc() == Traits::eof())
         return false;
     std::string field;
     bool quoted = false, wasQuoted = false;
-    char c = 0;
-    while (stream.get (c))
+    for (auto next = buffer.sbumpc(); next != Traits::eof(); next = buffer.sbumpc())
     {
+        const auto c = Traits::to_char_type (next);
         if (quoted)
         {
-            if (c == '"' && stream.peek() == '"')
-                field += static_cast<char> (stream.get());
+            if (c == '"' && buffer.sgetc() == '"')
+                field += Traits::to_char_type (buffer.sbumpc());
             else if (c == '"')
                 quoted = false;
             else
@@ -75,8 +77,8 @@ bool nextCsvRecord (std::istream& stream, std::vector<std::string>& fields, int&
         }
         else if (c == '\n' || c == '\r')
         {
-            if (c == '\r' && stream.peek() == '\n')
-                stream.get();
+            if (c == '\r' && buffer.sgetc() == '\n')
+                buffer.sbumpc();
             ++line;
             break;
         }

@@ -319,17 +319,21 @@ CommandLine tableFrom (const GivenOptions& given)
                                         + (isKnownOption (column) ? "a setting of one render"
                                                                   : "an option of movanta-render") };
             };
-            // JSON Lines names its columns as its rows go: the table written again needs all of them
-            // first, so it is read once more for that alone.
+            SettingsTableReader reader (value ("manifest"));
             if (! table.tableOutPath.empty())
             {
-                SettingsTableReader reader (value ("manifest"));
-                for (SettingsRow row; reader.next (row);)
-                {}
+                // The table written again needs all its columns first: a CSV's header, while JSON
+                // Lines names them as its rows go, so it is read once more for them alone.
                 columns = reader.columns();
+                if (endsWith (value ("manifest"), ".jsonl"))
+                {
+                    SettingsTableReader keys (value ("manifest"));
+                    for (SettingsRow row; keys.next (row);)
+                    {}
+                    columns = keys.columns();
+                }
                 table.tableCsv = settingsCsvRow (columns, {});
             }
-            SettingsTableReader reader (value ("manifest"));
             refuseColumns (reader.columns());
             for (SettingsRow row; reader.next (row); ++rowCount)
             {
