@@ -507,7 +507,8 @@ void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::d
     const auto motion = motionConstants();
     if (passStartPending)
     {
-        passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped);
+        passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped,
+                                   propagationSolver.lateBranchAloneFromSeconds());
         passStartPending = false;
     }
     if (passRecorder->trackPointDue (sampleIndex))

@@ -396,3 +396,28 @@ TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
         EXPECT_TRUE (filesInFolder().isEmpty()) << filesInFolder().joinIntoString (", ");
     }
 }
+
+TEST_F (RenderBatch, AnInterruptedTableLeavesTheLabelsOfTheRowsItFinished)
+{
+    // Two short rows, then one that would take hours: Ctrl-C once the long one has begun (its
+    // temporary file appears only after the second row's output is in place) leaves the two
+    // outputs and a whole labels file of exactly their two records, and says so.
+    folder.getChildFile ("table.csv")
+        .replaceWithText ("output,duration,time-to-peak,block-size,sample-rate\n"
+                          "one.wav,0.1,0.05,512,48000\ntwo.wav,0.1,0.05,512,48000\n"
+                          "long.wav,3600,40,1,384000\n");
+    SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--manifest", path ("table.csv"), "--source", "sine", "--jobs",
+                             "1", "--output-folder", folder.getFullPathName(), "--labels", path ("labels.csv") });
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav")).isNotEmpty()) << "the long row never began";
+    render.signal (SIGINT);
+    EXPECT_EQ (render.waitForExit(), 128 + SIGINT) << render.errors();
+    EXPECT_TRUE (render.errors().contains ("the labels of the 2 rows finished are in " + path ("labels.csv")))
+        << render.errors();
+    const auto lines = linesOf (folder.getChildFile ("labels.csv").loadFileAsString());
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("row,output,"));
+    EXPECT_TRUE (lines[1].startsWith ("1," + path ("one.wav") + ","));
+    EXPECT_TRUE (lines[2].startsWith ("2," + path ("two.wav") + ","));
+    EXPECT_EQ (filesInFolder().joinIntoString (","), "labels.csv,one.wav,table.csv,two.wav");
+}

@@ -524,3 +524,194 @@ TEST_F (RenderDataSet, EveryLoopPassIsLabelledOnePeriodAfterTheOneBefore)
     EXPECT_EQ (juce::StringArray::fromTokens (label.at ("start_sample"), ";", "")[3],
                juce::String (label.at ("length_samples").getLargeIntValue() - 1));
 }
+
+namespace
+{
+// The records of a JSON Lines labels file.
+std::vector<juce::var> readJsonRecords (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString().trimEnd());
+    std::vector<juce::var> records;
+    for (const auto& line : lines)
+        records.push_back (juce::JSON::parse (line));
+    return records;
+}
+
+// The largest sample magnitude in the file.
+double peakOf (const Audio& audio)
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < audio.samples.getNumChannels(); ++channel)
+        peak = std::max (peak, audio.samples.getMagnitude (channel, 0, audio.samples.getNumSamples()));
+    return static_cast<double> (peak);
+}
+} // namespace
+
+TEST_F (RenderDataSet, ALoopLongerThanItsPassesIsLabelledAsTheFileHoldsIt)
+{
+    // Two passes of 1 s asked for, and 3.3 s written: the loop goes on passing, so the file holds
+    // passes starting near 0, 1, 2 and 3 s, the last cut by the end. Each labelled pass must be one
+    // the microphone hears (sound around its closest approach), none may start beyond the end, and
+    // the label must say the file was cut.
+    constexpr double rate = 16000.0;
+    const auto run = runRender ({ "--source", "sine", "--mode", "loop", "--passes", "2", "--time-to-peak", "0.5",
+                                  "--sample-rate", "16000", "--length", "3.3", "--output", path ("loop.wav"),
+                                  "--labels", path ("loop.jsonl") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto audio = readAudio (folder.getChildFile ("loop.wav"));
+    const auto label = readJsonRecords (folder.getChildFile ("loop.jsonl")).at (0);
+    const auto length = static_cast<juce::int64> (label["length_samples"]);
+    EXPECT_EQ (length, std::llround (3.3 * rate));
+    EXPECT_TRUE (static_cast<bool> (label["cut"]));
+    const auto* passes = label["passes"].getArray();
+    ASSERT_NE (passes, nullptr);
+    ASSERT_EQ (passes->size(), 4);
+    for (const auto& pass : *passes)
+    {
+        const auto start = static_cast<juce::int64> (pass["start_sample"]);
+        EXPECT_LT (start, length);
+        EXPECT_NEAR (static_cast<double> (start) / rate, static_cast<int> (pass["pass"]) - 1.0, 1.5 / rate);
+        if (! static_cast<bool> (pass["heard"]))
+            continue;
+        // 20 ms around the heard closest approach: the sine at its level, not the silence after
+        // the built-in source has ended.
+        const auto arrival = static_cast<int> (static_cast<juce::int64> (pass["arrival_sample"]));
+        EXPECT_GT (audio.samples.getMagnitude (0, arrival - 160, 320), 0.05f) << "pass " << pass["pass"].toString();
+    }
+}
+
+TEST_F (RenderDataSet, ASupersonicPassWhoseClosestApproachArrivesUnheardSaysSo)
+{
+    // 500 mph gaining 2 g for 10 s passes 3.3 ft from the microphone at 420 m/s, faster than
+    // sound: its sound of the closest approach arrives while the microphone still hears what the
+    // source emitted earlier and outran. Independently of the engine: the arrival time
+    // te + r(te) / c (c = 330 m/s, the product's fixed speed of sound) falls with the emission time
+    // te where the source approaches faster than sound, so the earlier emissions are heard until
+    // the arrival of the first such emission, the local maximum of the arrival time; after it the
+    // later emissions are heard alone, and the closest approach's arrival lies before it.
+    const auto run = runRender ({ "--source",       "sine",
+                                  "--frequency",    "100",
+                                  "--speed",        "500mph",
+                                  "--acceleration", "10",
+                                  "--time-to-peak", "10",
+                                  "--mic-distance", "3.3ft",
+                                  "--mic",          "omni",
+                                  "--sample-rate",  "16000",
+                                  "--output",       path ("fast.wav"),
+                                  "--labels",       path ("fast.jsonl") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto label = readJsonRecords (folder.getChildFile ("fast.jsonl")).at (0);
+    const auto& pass = label["passes"][0];
+    const double v0 = label["initial_speed_mps"], a = label["acceleration_mps2"];
+    const double timeToPeak = label["time_to_peak_s"], d = label["mic_distance_m"];
+    const auto travelled = [&] (double t) { return v0 * t + 0.5 * a * t * t; };
+    const auto arrival = [&] (double te) {
+        return te + std::hypot (travelled (te) - travelled (timeToPeak), d) / 330.0;
+    };
+    double foldEntry = -1.0;
+    for (double te = 0.0; te < timeToPeak && foldEntry < 0.0; te += 1e-5)
+        if (arrival (te + 1e-5) < arrival (te))
+            foldEntry = te;
+    ASSERT_GT (foldEntry, 0.0) << "the pass never outruns its sound";
+    const double emission = pass["emission_s"];
+    EXPECT_NEAR (static_cast<double> (pass["late_branch_alone_from_s"]) - emission, arrival (foldEntry) - timeToPeak,
+                 1e-4);
+    EXPECT_LT (arrival (timeToPeak), arrival (foldEntry));
+    EXPECT_TRUE (static_cast<bool> (pass["closest_hidden"]));
+    EXPECT_FALSE (static_cast<bool> (pass["heard"]));
+
+    // A pass below the speed of sound has no such moment: its closest approach is heard.
+    ASSERT_EQ (runRender ({ "--source", "sine", "--time-to-peak", "1", "--sample-rate", "16000", "--output",
+                            path ("slow.wav"), "--labels", path ("slow.jsonl") },
+                          false)
+                   .exitCode,
+               0);
+    const auto slow = readJsonRecords (folder.getChildFile ("slow.jsonl")).at (0)["passes"][0];
+    EXPECT_FALSE (static_cast<bool> (slow["closest_hidden"]));
+    ASSERT_NE (slow.getDynamicObject(), nullptr);
+    EXPECT_TRUE (slow.getDynamicObject()->hasProperty ("late_branch_alone_from_s"));
+    EXPECT_TRUE (slow["late_branch_alone_from_s"].isVoid()); // null: no such moment
+    EXPECT_TRUE (static_cast<bool> (slow["heard"]));
+}
+
+TEST_F (RenderDataSet, NormalizedLabelsGiveTheGainTheFileWasScaledBy)
+{
+    // The gain is what the file shows: its peak over the peak of the same render unnormalized.
+    const juce::StringArray pass {
+        "--source", "sine", "--time-to-peak", "0.5", "--sample-rate", "16000", "--bits", "32"
+    };
+    auto plain = pass;
+    plain.addArray ({ "--output", path ("plain.wav"), "--labels", path ("plain.jsonl") });
+    auto scaled = pass;
+    scaled.addArray ({ "--normalize", "-3", "--output", path ("scaled.wav"), "--labels", path ("scaled.jsonl") });
+    ASSERT_EQ (runRender (plain, false).exitCode, 0);
+    ASSERT_EQ (runRender (scaled, false).exitCode, 0);
+    const double gain = peakOf (readAudio (folder.getChildFile ("scaled.wav")))
+                        / peakOf (readAudio (folder.getChildFile ("plain.wav")));
+    const auto label = readJsonRecords (folder.getChildFile ("scaled.jsonl")).at (0);
+    EXPECT_NEAR (static_cast<double> (label["normalize_gain"]), gain, 1e-6 * gain);
+    EXPECT_NEAR (static_cast<double> (label["normalize_gain_db"]), 20.0 * std::log10 (gain), 1e-5);
+    const auto plainLabel = readJsonRecords (folder.getChildFile ("plain.jsonl")).at (0);
+    ASSERT_NE (plainLabel.getDynamicObject(), nullptr);
+    EXPECT_TRUE (plainLabel.getDynamicObject()->hasProperty ("normalize_gain"));
+    EXPECT_TRUE (plainLabel["normalize_gain"].isVoid()); // null: not normalized
+
+    // A level a hair above full scale is named as it was typed; one a hair below reads 0.0, not -0.0.
+    const auto refused = runRender ({ "--source", "sine", "--normalize", "1e-9", "--output", path ("above.wav") },
+                                    true);
+    EXPECT_EQ (refused.exitCode, 2);
+    EXPECT_TRUE (refused.captured.contains ("--normalize: 1e-09 dBFS is above full scale")) << refused.captured;
+    auto below = pass;
+    below.addArray ({ "--normalize", "-1e-9", "--output", path ("below.wav") });
+    const auto summary = runRender (below, false);
+    ASSERT_EQ (summary.exitCode, 0);
+    EXPECT_FALSE (summary.captured.contains ("-0.0")) << summary.captured;
+    const juce::String comment (commentOf (folder.getChildFile ("below.wav")));
+    EXPECT_TRUE (comment.contains ("normalized to a peak of 0.0 dBFS")) << comment;
+}
+
+TEST_F (RenderDataSet, TheEmissionSampleCountsTheSourceFilesOwnSamples)
+{
+    // A 24 kHz recording rendered at 48 kHz: the sample emitted at the closest approach is one of
+    // the recording's, at its own rate.
+    std::vector<float> tone (24000 * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.25f * static_cast<float> (std::sin (twoPi * 300.0 * static_cast<double> (i) / 24000.0));
+    ASSERT_TRUE (writeMonoFloatWav (folder.getChildFile ("in24k.wav"), tone, 24000));
+    const auto run = runRender ({ "--input", path ("in24k.wav"), "--sample-rate", "48000", "--time-to-peak", "0.7",
+                                  "--output", path ("out.wav"), "--labels", path ("out.jsonl") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto label = readJsonRecords (folder.getChildFile ("out.jsonl")).at (0);
+    EXPECT_EQ (static_cast<double> (label["source_sample_rate_hz"]), 24000.0);
+    const auto& pass = label["passes"][0];
+    EXPECT_EQ (static_cast<juce::int64> (pass["emission_sample"]),
+               std::llround (static_cast<double> (pass["emission_s"]) * 24000.0));
+    EXPECT_EQ (static_cast<juce::int64> (pass["arrival_sample"]),
+               std::llround (static_cast<double> (pass["arrival_s"]) * 48000.0));
+}
+
+TEST_F (RenderDataSet, ATimecodePassStartsWithTheBlockThatReachesItsTime)
+{
+    // With 1.3 s of pre-roll the host reaches the pass's time 0 at output sample 20800; the engine
+    // reads the host's position once per block, as a host gives it, and starts the pass with the
+    // first block that begins at or after it, sound included: the label's start_sample is that
+    // block's first sample, and nothing is heard before it.
+    for (const int blockSize : { 1, 512, 4096 })
+    {
+        const auto run = runRender ({ "--source", "noise", "--mode", "timecode", "--start", "-1.3", "--time-to-peak",
+                                      "0.5", "--sample-rate", "16000", "--block-size", juce::String (blockSize),
+                                      "--output", path ("tc.wav"), "--labels", path ("tc.jsonl") },
+                                    false);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto start = static_cast<juce::int64> (
+            readJsonRecords (folder.getChildFile ("tc.jsonl")).at (0)["passes"][0]["start_sample"]);
+        EXPECT_EQ (start, (20800 + blockSize - 1) / blockSize * blockSize) << blockSize;
+        const auto audio = readAudio (folder.getChildFile ("tc.wav"));
+        EXPECT_EQ (audio.samples.getMagnitude (0, 0, static_cast<int> (start)), 0.0f) << blockSize;
+        EXPECT_GT (audio.samples.getMagnitude (0, static_cast<int> (start), 16000), 0.0f) << blockSize;
+    }
+}

@@ -6,6 +6,7 @@
 #include "RenderError.h"
 #include "RenderSession.h"
 #include "StandardOutput.h"
+#include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -257,6 +258,33 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
         }
     };
 
+    // The labels of the rows finished so far, in row order: all of them at the end, or, when the run
+    // is interrupted, a whole file of those rendered by then.
+    const auto writeLabels = [&] {
+        std::vector<Outcome> finished;
+        {
+            const std::lock_guard<std::mutex> lock (outcomesMutex);
+            finished = outcomes;
+        }
+        std::sort (finished.begin(), finished.end(), [] (const Outcome& a, const Outcome& b) { return a.row < b.row; });
+        std::vector<LabelRecord> records;
+        for (const auto& outcome : finished)
+            if (outcome.succeeded)
+                records.push_back (outcome.label);
+        labels->write (records);
+        return records.size();
+    };
+    struct FinisherScope
+    {
+        ~FinisherScope() { setInterruptFinisher ({}); }
+    } finisherScope;
+    if (labels)
+        setInterruptFinisher ([&] {
+            const auto written = writeLabels();
+            return "movanta-render: the labels of the " + std::to_string (written) + " " + unit + " finished are in "
+                   + labelsPath;
+        });
+
     workers.start (std::min<int> (parallel, static_cast<int> (jobCount)), work);
 
     ProgressBar progress;
@@ -290,14 +318,7 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
     progress.finish();
 
     if (labels)
-    {
-        std::sort (outcomes.begin(), outcomes.end(), [] (const Outcome& a, const Outcome& b) { return a.row < b.row; });
-        std::vector<LabelRecord> records;
-        for (const auto& outcome : outcomes)
-            if (outcome.succeeded)
-                records.push_back (outcome.label);
-        labels->write (records);
-    }
+        finishWithoutInterrupt ([&] { writeLabels(); });
 
     writeLine ("rendered " + std::to_string (jobCount - failed) + " of " + std::to_string (jobCount) + " " + unit
                + (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string())
@@ -336,7 +357,7 @@ int renderTable (const TableSettings& table, const std::string& labelsPath)
 
     std::vector<Job> jobs;
     for (const auto& row : table.rows)
-        if ((row.number - 1) % table.shardCount == table.shardIndex - 1)
+        if ((static_cast<std::int64_t> (row.number) - 1) % table.shardCount == table.shardIndex - 1)
             jobs.push_back ({ row.number, "row " + std::to_string (row.number), row.settings, row.error });
     return renderJobs (jobs, table.jobs, labelsPath, "rows");
 }

@@ -88,7 +88,9 @@ std::string helpText()
             + "  With --count, any numeric option may be a range LOW..HIGH (20mph..90mph, -30..-10) and any choice\n"
               "  a list a|b. Every row draws each of them uniformly: a number over its range (a whole-number option\n"
               "  over the whole numbers in it), a choice with equal chances. --seed seeds the draws, each row gets\n"
-              "  its own noise seed, and the table written by --manifest-out renders the same files again.\n";
+              "  its own noise seed, and the table written by --manifest-out renders the same files again. A range\n"
+              "  or list beyond its option's range is refused before anything renders. A table's rows whose cells\n"
+              "  are all empty are skipped, as blank lines are; a table without rows is refused.\n";
     text += "\nSound source\n" + controlHelp ("speed") + controlHelp ("acceleration") + choiceHelp ("units")
             + choiceHelp ("direction");
     text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")

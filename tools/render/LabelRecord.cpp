@@ -37,6 +37,10 @@ std::vector<LabelField> passFields (const PassLabel& pass)
              number ("arrival_s", pass.arrivalSeconds),
              integer ("arrival_sample", pass.arrivalSample),
              boolean ("heard", pass.heard),
+             boolean ("closest_hidden", pass.closestHidden),
+             number ("late_branch_alone_from_s", std::isfinite (pass.lateBranchAloneFromSeconds)
+                                                     ? pass.lateBranchAloneFromSeconds
+                                                     : std::numeric_limits<double>::quiet_NaN()),
              number ("closest_speed_mps", pass.closest.speedMetresPerSecond),
              number ("closest_distance_m", pass.closest.distanceMetres),
              text ("direction", choiceName ("direction", pass.start.directionFlipped ? 1 : 0)) };
@@ -73,7 +77,11 @@ std::vector<LabelField> outputFields (const RenderSettings& settings, const Rend
         number ("temperature_c", static_cast<double> ((temperatureFahrenheit (raw ("temperature")) - 32.0f) / 1.8f)),
         number ("humidity_percent", 100.0 * static_cast<double> (clampUnit (raw ("humidity")))),
         number ("gain_db", gainLinear > 0.0 ? 20.0 * std::log10 (gainLinear) : -HUGE_VAL),
+        // The gain --normalize applied to the whole output after the render (absent without it).
+        number ("normalize_gain", output.normalizeGain),
+        number ("normalize_gain_db", 20.0 * std::log10 (output.normalizeGain)),
         number ("sample_rate_hz", output.sampleRate),
+        number ("source_sample_rate_hz", output.sourceSampleRate),
         integer ("length_samples", output.lengthSamples),
         number ("length_s", static_cast<double> (output.lengthSamples) / output.sampleRate),
         boolean ("cut", output.cut),

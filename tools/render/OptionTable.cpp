@@ -73,7 +73,7 @@ const std::vector<NumberOption>& numberOptions()
     // clang-format off
     static const std::vector<NumberOption> options {
         { "frequency", "HZ", "Hz", 1.0, 20000.0, false, "440 Hz for sine, 80 Hz for buzz", "tone of the sine, or the buzz's fundamental; below half the sample rate" },
-        { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass)", "length of the built-in source" },
+        { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass, to the end of --length)", "length of the built-in source" },
         { "level", "DB", "dBFS", -60.0, 0.0, false, "-12 dBFS", "peak level of the built-in source" },
         { "passes", "N", "", 1.0, 1000.0, true, "1", "Loop mode: number of passes to render" },
         { "start", "S", "s", -3600.0, 86400.0, false, "0 s", "host timeline position of the first sample (Timecode mode follows it; negative is pre-roll)" },

@@ -15,13 +15,23 @@ struct PassLabel
     int number = 0; // 1 for the first pass of the output
     dsp::PassStart start;
     dsp::ClosestApproach closest;
-    double startSeconds = 0.0;       // output time of the pass's first sample
-    double emissionSeconds = 0.0;    // output time at which the source is at the closest point
-    double arrivalSeconds = 0.0;     // output time at which that sound reaches the microphone
-    std::int64_t emissionSample = 0; // the input sample emitted then (nearest)
-    std::int64_t arrivalSample = 0;  // the output sample that carries it (nearest)
+    double startSeconds = 0.0;    // output time of the pass's first sample
+    double emissionSeconds = 0.0; // output time at which the source is at the closest point
+    double arrivalSeconds = 0.0;  // output time at which that sound reaches the microphone
+    // The sample of the source signal emitted then (nearest), at the source's own rate: an input file
+    // resampled for the render is counted in its own samples. The input plays from the first output
+    // sample, so its time is the output's.
+    std::int64_t emissionSample = 0;
+    std::int64_t arrivalSample = 0; // the output sample that carries it (nearest)
+    // Output time from which the late emissions of a pass faster than sound are heard alone (see
+    // dsp::PassStart; minus infinity when the pass never outruns its sound).
+    double lateBranchAloneFromSeconds = 0.0;
+    // The closest approach's sound arrives while the microphone still hears the pass's earlier
+    // emissions, which reach it later than the source outran them: the engine plays those, and the
+    // closest approach is never in the output.
+    bool closestHidden = false;
     // The closest approach is in the output: heard before the output ends and before the next pass
-    // starts (a Loop wrap or a Signal re-arm ends the sound of the pass before it).
+    // starts (a Loop wrap or a Signal re-arm ends the sound of the pass before it), and not hidden.
     bool heard = false;
 };
 
@@ -35,8 +45,9 @@ public:
 
     const std::vector<dsp::PassStart>& starts() const { return passStarts; }
 
-    // The labels of every pass, for an output `outputLength` samples long.
-    std::vector<PassLabel> labels (std::int64_t outputLength) const;
+    // The labels of every pass, for an output `outputLength` samples long, of a source signal at
+    // `sourceSampleRate` (0: the render's rate).
+    std::vector<PassLabel> labels (std::int64_t outputLength, double sourceSampleRate = 0.0) const;
 
 private:
     double sampleRate;

@@ -152,10 +152,14 @@ std::string secondsText (double seconds)
     return text::fixed (seconds, 2) + " s";
 }
 
-std::string levelText (float linear)
+// "-3.2 dBFS"; a level that rounds to zero reads "0.0", whichever side of it it lies.
+std::string dbfsText (double decibels)
 {
-    return linear > 0.0f ? text::fixed (20.0 * std::log10 (linear), 1) + " dBFS" : "silence";
+    const auto text = text::fixed (decibels, 1);
+    return (text == "-0.0" ? std::string ("0.0") : text) + " dBFS";
 }
+
+std::string levelText (float linear) { return linear > 0.0f ? dbfsText (20.0 * std::log10 (linear)) : "silence"; }
 
 // The processor reports its state once per block, so a pass that starts and ends within one block
 // is known only by the sound it left in that block.
@@ -242,7 +246,8 @@ std::string commentFor (const RenderSettings& settings, double sampleRate, const
 std::string signedDbText (double decibels)
 {
     const auto text = text::fixed (decibels, 1);
-    return (decibels >= 0.0 && text.front() != '-' ? "+" + text : text) + " dB";
+    // A gain that rounds to zero is "+0.0", whichever side of it it lies.
+    return (text.front() != '-' || text == "-0.0" ? "+" + text.substr (text.front() == '-' ? 1 : 0) : text) + " dB";
 }
 
 // The rates the engine is built for: those --sample-rate accepts.
@@ -299,15 +304,19 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
                                                               snapshotFile ? &*snapshotFile : nullptr });
 
     std::unique_ptr<PassInput> input;
+    const double sourceSampleRate = reader != nullptr ? reader->sampleRate() : sampleRate;
     if (reader != nullptr)
     {
         input = makeFileInput (std::move (reader), sampleRate);
     }
     else
     {
+        // Loop mode goes on passing for as long as --length asks, and the source sounds in every pass
+        // the file holds: a silent pass would be labelled as one the microphone hears.
         double duration = settings.durationSeconds;
         if (duration <= 0.0)
-            duration = settings.timeMode == TimeMode::loop       ? settings.passes * loopPeriod
+            duration = settings.timeMode == TimeMode::loop
+                           ? std::max (settings.passes * loopPeriod, settings.lengthSeconds)
                        : settings.timeMode == TimeMode::timecode ? loopPeriod - settings.startSeconds
                                                                  : loopPeriod;
         input = makeBuiltInInput (settings.source, settings.frequencyHz, settings.levelDb, sampleRate,
@@ -447,7 +456,7 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
         {
             normalizeGain = normalizingGain (heldPeak, *settings.normalizeDbfs);
             const auto appliedDb = signedDbText (20.0 * std::log10 (static_cast<double> (normalizeGain)));
-            comment += "; normalized to a peak of " + text::fixed (*settings.normalizeDbfs, 1) + " dBFS: " + appliedDb
+            comment += "; normalized to a peak of " + dbfsText (*settings.normalizeDbfs) + ": " + appliedDb
                        + " after the plug-in";
             normalizedText = ", normalized (" + appliedDb + " after the plug-in, from " + levelText (heldPeak) + ")";
             outputPeak = heldPeak * normalizeGain;
@@ -498,7 +507,18 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     result.output.lengthSamples = rendered;
     result.output.sampleRate = sampleRate;
     result.output.cut = exactLength > 0 && ! endedByItself;
-    result.output.passes = passLog.labels (rendered);
+    result.output.passes = passLog.labels (rendered, sourceSampleRate);
+    result.output.sourceSampleRate = sourceSampleRate;
+    if (settings.normalizeDbfs)
+        result.output.normalizeGain = static_cast<double> (normalizeGain);
+    // A Loop never ends by itself: --length cuts the file when it ends before the last pass it
+    // started has (that pass ends where its clock wraps, two times to peak from its start).
+    if (settings.timeMode == TimeMode::loop && exactLength > 0 && ! result.output.passes.empty())
+    {
+        const auto& last = result.output.passes.back().start;
+        result.output.cut = samplesOf (dsp::outputSecondsAt (last, 2.0 * last.motion.timeToPeak, sampleRate))
+                            > rendered;
+    }
 
     const bool severalSignalPasses = settings.timeMode == TimeMode::signal && result.output.passes.size() > 1;
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "

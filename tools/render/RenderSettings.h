@@ -98,12 +98,12 @@ struct TableRow
 // A table of renders, read from a file or drawn, of which this run renders one shard.
 struct TableSettings
 {
-    std::vector<TableRow> rows; // every row of the table, checked
-    std::string tableCsv;       // the table as rendered, for --manifest-out
-    std::string tableOutPath;   // empty: not written
-    std::string trackFolder;    // where each row's track goes, named after its output; empty: none
-    int shardIndex = 1;         // renders rows shardIndex, shardIndex + shardCount, ...
-    int shardCount = 1;
+    std::vector<TableRow> rows;  // every row of the table, checked
+    std::string tableCsv;        // the table as rendered, for --manifest-out
+    std::string tableOutPath;    // empty: not written
+    std::string trackFolder;     // where each row's track goes, named after its output; empty: none
+    std::int64_t shardIndex = 1; // renders rows shardIndex, shardIndex + shardCount, ...
+    std::int64_t shardCount = 1;
     int jobs = 1;
 };
 } // namespace movanta::render

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace movanta::render
 {
@@ -26,22 +26,36 @@ struct Failure
     std::string reason;
 };
 
-// RFC 4180 records: quoted fields may hold commas, doubled quotes and line breaks. Returns false at
-// the end of the text.
-bool nextCsvRecord (const std::string& text, size_t& position, std::vector<std::string>& fields, int& line)
+// A UTF-8 byte-order mark, as a spreadsheet or an editor may start a file with.
+void skipByteOrderMark (std::istream& stream)
 {
+    char mark[3] {};
+    stream.read (mark, 3);
+    if (! (stream.gcount() == 3 && std::string (mark, 3) == "\xEF\xBB\xBF"))
+    {
+        stream.clear();
+        stream.seekg (0);
+    }
+}
+
+// RFC 4180 records: quoted fields may hold commas, doubled quotes and line breaks. Returns false at
+// the end of the file. Read through the stream's buffer: a table may have millions of rows.
+bool nextCsvRecord (std::istream& stream, std::vector<std::string>& fields, int& line)
+{
+    using Traits = std::char_traits<char>;
+    auto& buffer = *stream.rdbuf();
     fields.clear();
-    if (position >= text.size())
+    if (buffer.sgetc() == Traits::eof())
         return false;
     std::string field;
     bool quoted = false, wasQuoted = false;
-    while (position < text.size())
+    for (auto next = buffer.sbumpc(); next != Traits::eof(); next = buffer.sbumpc())
     {
-        const char c = text[position++];
+        const auto c = Traits::to_char_type (next);
         if (quoted)
         {
-            if (c == '"' && position < text.size() && text[position] == '"')
-                field += text[position++];
+            if (c == '"' && buffer.sgetc() == '"')
+                field += Traits::to_char_type (buffer.sbumpc());
             else if (c == '"')
                 quoted = false;
             else
@@ -50,8 +64,11 @@ bool nextCsvRecord (const std::string& text, size_t& position, std::vector<std::
                 field += c;
             }
         }
-        else if (c == '"' && field.empty() && ! wasQuoted)
+        else if (c == '"' && trimmed (field).empty() && ! wasQuoted)
+        {
+            field.clear(); // spaces before the quote, as in `a, "b, c"`
             quoted = wasQuoted = true;
+        }
         else if (c == ',')
         {
             fields.push_back (field);
@@ -60,8 +77,8 @@ bool nextCsvRecord (const std::string& text, size_t& position, std::vector<std::
         }
         else if (c == '\n' || c == '\r')
         {
-            if (c == '\r' && position < text.size() && text[position] == '\n')
-                ++position;
+            if (c == '\r' && buffer.sgetc() == '\n')
+                buffer.sbumpc();
             ++line;
             break;
         }
@@ -69,48 +86,61 @@ bool nextCsvRecord (const std::string& text, size_t& position, std::vector<std::
             field += c;
     }
     if (quoted)
-        throw Failure { "a quoted cell is not closed" };
+        throw Failure { "a quoted cell that is not closed" };
     fields.push_back (field);
     return true;
 }
 
-SettingsTable csvTable (const std::string& text)
+// The number of characters (not bytes) of UTF-8 text before `position`, from 1: where a message
+// points in a line.
+size_t characterAt (const std::string& text, size_t position)
 {
-    SettingsTable table;
-    // A spreadsheet may start its CSV with a UTF-8 byte-order mark.
-    size_t position = text.rfind ("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    int line = 1;
-    std::vector<std::string> fields;
-    if (! nextCsvRecord (text, position, table.columns, line))
-        throw Failure { "the file is empty; the first line names the columns" };
-    for (auto& column : table.columns)
-    {
-        column = trimmed (column);
-        // Two cells for one option: which one the row meant cannot be told.
-        if (std::count (table.columns.begin(), table.columns.end(), column) > 1)
-            throw Failure { "the column '" + column + "' is named twice" };
-    }
-    int number = 0;
-    while (true)
-    {
-        const int recordLine = line;
-        if (! nextCsvRecord (text, position, fields, line))
-            break;
-        if (fields.size() == 1 && fields.front().empty())
-            continue; // a blank line
-        if (fields.size() != table.columns.size())
-            throw Failure { "line " + std::to_string (recordLine) + " has " + std::to_string (fields.size())
-                            + " cells, the header " + std::to_string (table.columns.size()) };
-        SettingsRow row { ++number, {} };
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (! fields[i].empty())
-                row.values[table.columns[i]] = fields[i];
-        table.rows.push_back (row);
-    }
-    return table;
+    size_t characters = 1;
+    for (size_t i = 0; i < position && i < text.size(); ++i)
+        characters += (static_cast<unsigned char> (text[i]) & 0xC0) != 0x80 ? 1 : 0;
+    return characters;
 }
 
-// One flat JSON object: string keys, and strings, numbers, booleans or null as values.
+void appendUtf8 (std::string& text, std::uint32_t code)
+{
+    if (code < 0x80)
+        text += static_cast<char> (code);
+    else if (code < 0x800)
+        text += { static_cast<char> (0xC0 | (code >> 6)), static_cast<char> (0x80 | (code & 0x3F)) };
+    else if (code < 0x10000)
+        text += { static_cast<char> (0xE0 | (code >> 12)), static_cast<char> (0x80 | ((code >> 6) & 0x3F)),
+                  static_cast<char> (0x80 | (code & 0x3F)) };
+    else
+        text += { static_cast<char> (0xF0 | (code >> 18)), static_cast<char> (0x80 | ((code >> 12) & 0x3F)),
+                  static_cast<char> (0x80 | ((code >> 6) & 0x3F)), static_cast<char> (0x80 | (code & 0x3F)) };
+}
+
+bool isJsonNumber (const std::string& word)
+{
+    size_t i = ! word.empty() && word[0] == '-' ? 1 : 0;
+    const auto digits = [&] {
+        const auto first = i;
+        while (i < word.size() && word[i] >= '0' && word[i] <= '9')
+            ++i;
+        return i > first;
+    };
+    if (! digits())
+        return false;
+    if (i < word.size() && word[i] == '.' && (++i, ! digits()))
+        return false;
+    if (i < word.size() && (word[i] == 'e' || word[i] == 'E'))
+    {
+        ++i;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+            ++i;
+        if (! digits())
+            return false;
+    }
+    return i == word.size();
+}
+
+// One flat JSON object: string keys, and strings or numbers as values (null: not given). A failure
+// says where in the line it is, and in which key's value.
 class JsonObjectReader
 {
 public:
@@ -126,20 +156,19 @@ public:
         else
             while (true)
             {
-                const auto key = string();
+                const auto key = trimmed (string());
                 if (seenKeys.count (key) != 0)
-                    throw Failure { "the key '" + key + "' is given twice" };
+                    fail ("the key '" + key + "' is given twice");
                 seenKeys.insert (key);
                 expect (':');
+                currentKey = key;
                 bool isNull = false;
-                const auto value = this->value (isNull);
-                if (! isNull)
+                const auto value = trimmed (this->value (isNull));
+                if (! isNull && ! value.empty())
                     values[key] = value;
-                bool known = false;
-                for (const auto& column : columns)
-                    known = known || column == key;
-                if (! known)
+                if (std::find (columns.begin(), columns.end(), key) == columns.end())
                     columns.push_back (key);
+                currentKey.clear();
                 if (peek() == ',')
                 {
                     ++position;
@@ -149,11 +178,19 @@ public:
                 break;
             }
         if (peek() != 0)
-            throw Failure { "text after the object" };
+            fail ("text after the object");
         return values;
     }
 
 private:
+    [[noreturn]] void fail (const std::string& reason) const { fail (reason, position); }
+
+    [[noreturn]] void fail (const std::string& reason, size_t where) const
+    {
+        throw Failure { (currentKey.empty() ? std::string() : "column " + currentKey + ", ") + "character "
+                        + std::to_string (characterAt (text, where)) + ": " + reason };
+    }
+
     char peek()
     {
         while (position < text.size() && std::isspace (static_cast<unsigned char> (text[position])))
@@ -164,8 +201,20 @@ private:
     void expect (char c)
     {
         if (peek() != c)
-            throw Failure { std::string ("expected '") + c + "'" };
+            fail (std::string ("expected '") + c + "'");
         ++position;
+    }
+
+    // The four hex digits after a \u; `at` is where its backslash is.
+    std::uint32_t escapedCode (size_t at)
+    {
+        std::uint32_t code = 0;
+        const auto digits = text.substr (position, 4);
+        const auto* end = digits.data() + digits.size();
+        if (digits.size() != 4 || std::from_chars (digits.data(), end, code, 16).ptr != end)
+            fail ("'\\u" + digits.substr (0, digits.find ('"')) + "' is not \\u and four hex digits", at);
+        position += 4;
+        return code;
     }
 
     std::string string()
@@ -174,33 +223,50 @@ private:
         std::string result;
         while (position < text.size() && text[position] != '"')
         {
+            const auto at = position;
             char c = text[position++];
-            if (c == '\\' && position < text.size())
+            if (c != '\\')
             {
-                c = text[position++];
-                if (c == 'u')
-                {
-                    const auto code = std::stoul (text.substr (position, 4), nullptr, 16);
-                    position += 4;
-                    // A settings value is plain text; code points beyond one byte are written as UTF-8.
-                    if (code < 0x80)
-                        result += static_cast<char> (code);
-                    else if (code < 0x800)
-                        result += { static_cast<char> (0xC0 | (code >> 6)), static_cast<char> (0x80 | (code & 0x3F)) };
-                    else
-                        result += { static_cast<char> (0xE0 | (code >> 12)),
-                                    static_cast<char> (0x80 | ((code >> 6) & 0x3F)),
-                                    static_cast<char> (0x80 | (code & 0x3F)) };
-                    continue;
-                }
-                c = c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == 'b' ? '\b' : c == 'f' ? '\f' : c;
+                result += c;
+                continue;
             }
-            result += c;
+            if (position >= text.size())
+                break;
+            c = text[position++];
+            if (c != 'u')
+            {
+                const auto escaped = std::string ("\"\\/bfnrt").find (c);
+                if (escaped == std::string::npos)
+                    fail (std::string ("'\\") + c + "' is not an escape JSON has", at);
+                result += "\"\\/\b\f\n\r\t"[escaped];
+                continue;
+            }
+            auto code = escapedCode (at);
+            const auto escape = "\\u" + text.substr (at + 2, 4);
+            if (code == 0)
+                fail (escape + " (the character NUL) cannot be part of a setting", at);
+            if (code >= 0xDC00 && code <= 0xDFFF)
+                fail (escape + " is the second half of a surrogate pair, without the first", at);
+            if (code >= 0xD800 && code <= 0xDBFF)
+            {
+                // A character beyond the first 65536 is written as two escapes, a surrogate pair.
+                std::uint32_t low = 0;
+                if (text.compare (position, 2, "\\u") == 0)
+                {
+                    position += 2;
+                    low = escapedCode (position - 2);
+                }
+                if (low < 0xDC00 || low > 0xDFFF)
+                    fail (escape + " is the first half of a surrogate pair, without the second", at);
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+            appendUtf8 (result, code);
         }
         expect ('"');
         return result;
     }
 
+    // A string, a number as JSON writes it (its text kept: the option reads it), or null.
     std::string value (bool& isNull)
     {
         if (peek() == '"')
@@ -211,57 +277,106 @@ private:
             ++position;
         const auto word = text.substr (start, position - start);
         isNull = word == "null";
-        if (word.empty() || (word[0] == '{' || word[0] == '['))
-            throw Failure { "values must be strings, numbers, true, false or null" };
-        return word;
+        if (word == "true" || word == "false")
+            fail (word + " is not a setting; give the option's value as a string or a number", start);
+        if (! isNull && ! isJsonNumber (word))
+            fail ("'" + word.substr (0, 40) + "' is not a string, a number or null", start);
+        return isNull ? std::string() : word;
     }
 
     const std::string& text;
     size_t position = 0;
+    std::string currentKey; // the key whose value is being read
 };
-
-SettingsTable jsonLinesTable (const std::string& text)
-{
-    SettingsTable table;
-    std::istringstream lines (text);
-    std::string line;
-    int lineNumber = 0, number = 0;
-    while (std::getline (lines, line))
-    {
-        ++lineNumber;
-        if (line.find_first_not_of (" \t\r") == std::string::npos)
-            continue;
-        try
-        {
-            table.rows.push_back ({ ++number, JsonObjectReader (line).read (table.columns) });
-        }
-        catch (const Failure& failure)
-        {
-            throw Failure { "line " + std::to_string (lineNumber) + " is not a JSON object: " + failure.reason };
-        }
-        catch (const std::exception&)
-        {
-            throw Failure { "line " + std::to_string (lineNumber) + " is not a JSON object: a broken \\u escape" };
-        }
-    }
-    return table;
-}
 } // namespace
 
-SettingsTable readSettingsTable (const std::string& path)
+struct SettingsTableReader::State
 {
-    std::ifstream file (path, std::ios::binary);
-    if (! file)
+    std::ifstream file;
+    std::string path;
+    bool jsonLines = false;
+    std::vector<std::string> columns;
+    int line = 1; // the line the next record starts on
+    int rows = 0;
+    std::vector<std::string> fields;
+    std::string text;
+};
+
+SettingsTableReader::SettingsTableReader (const std::string& path) : state (std::make_unique<State>())
+{
+    auto& s = *state;
+    s.path = path;
+    s.file.open (path, std::ios::binary);
+    if (! s.file)
         throw RenderError ("--manifest: cannot read '" + path + "'");
-    std::ostringstream text;
-    text << file.rdbuf();
+    s.jsonLines = endsWithJsonl (path);
+    skipByteOrderMark (s.file);
+    if (s.jsonLines)
+        return;
     try
     {
-        return endsWithJsonl (path) ? jsonLinesTable (text.str()) : csvTable (text.str());
+        if (! nextCsvRecord (s.file, s.columns, s.line))
+            throw Failure { "the file is empty; the first line names the columns" };
+        for (auto& column : s.columns)
+            column = trimmed (column);
+        for (const auto& column : s.columns)
+            // Two cells for one option: which one the row meant cannot be told.
+            if (std::count (s.columns.begin(), s.columns.end(), column) > 1)
+                throw Failure { "the column '" + column + "' is named twice" };
     }
     catch (const Failure& failure)
     {
         throw RenderError ("--manifest '" + path + "': " + failure.reason);
+    }
+}
+
+SettingsTableReader::~SettingsTableReader() = default;
+
+const std::vector<std::string>& SettingsTableReader::columns() const { return state->columns; }
+
+bool SettingsTableReader::next (SettingsRow& row)
+{
+    auto& s = *state;
+    while (true)
+    {
+        const int recordLine = s.line;
+        row.values.clear();
+        try
+        {
+            if (s.jsonLines)
+            {
+                if (! std::getline (s.file, s.text))
+                    return false;
+                ++s.line;
+                if (trimmed (s.text).find_first_not_of ('\r') == std::string::npos)
+                    continue;
+                row.values = JsonObjectReader (s.text).read (s.columns);
+            }
+            else
+            {
+                if (! nextCsvRecord (s.file, s.fields, s.line))
+                    return false;
+                for (auto& field : s.fields)
+                    field = trimmed (field);
+                const bool blank = std::all_of (s.fields.begin(), s.fields.end(),
+                                                [] (const std::string& field) { return field.empty(); });
+                if (! blank && s.fields.size() != s.columns.size())
+                    throw Failure { "has " + std::to_string (s.fields.size()) + " cells, the header "
+                                    + std::to_string (s.columns.size()) };
+                for (size_t i = 0; i < s.fields.size() && ! blank; ++i)
+                    if (! s.fields[i].empty())
+                        row.values[s.columns[i]] = s.fields[i];
+            }
+        }
+        catch (const Failure& failure)
+        {
+            throw RenderError ("--manifest '" + s.path + "': line " + std::to_string (recordLine)
+                               + (s.jsonLines ? " is not a JSON object of settings: " : " ") + failure.reason);
+        }
+        if (row.values.empty())
+            continue; // every option left to the command line: a blank row
+        row.number = ++s.rows;
+        return true;
     }
 }
 
@@ -284,21 +399,19 @@ std::string csvCell (const std::string& value)
     return quoted + "\"";
 }
 
-std::string settingsTableCsv (const SettingsTable& table)
+std::string settingsCsvRow (const std::vector<std::string>& columns, const std::optional<SettingsRow>& row)
 {
     std::string text;
-    for (size_t i = 0; i < table.columns.size(); ++i)
-        text += (i == 0 ? "" : ",") + csvCell (table.columns[i]);
-    text += "\n";
-    for (const auto& row : table.rows)
+    for (size_t i = 0; i < columns.size(); ++i)
     {
-        for (size_t i = 0; i < table.columns.size(); ++i)
+        std::string cell = csvCell (columns[i]);
+        if (row)
         {
-            const auto value = row.values.find (table.columns[i]);
-            text += (i == 0 ? "" : ",") + (value != row.values.end() ? csvCell (value->second) : std::string());
+            const auto value = row->values.find (columns[i]);
+            cell = value != row->values.end() ? csvCell (value->second) : std::string();
         }
-        text += "\n";
+        text += (i == 0 ? "" : ",") + cell;
     }
-    return text;
+    return text + "\n";
 }
 } // namespace movanta::render

@@ -6,11 +6,15 @@
 #include "SettingsTable.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 
 namespace movanta::render::parsing
 {
@@ -26,20 +30,22 @@ bool isTableOption (const std::string& name)
     return false;
 }
 
-std::pair<int, int> shardOf (const std::string& text)
+// K and N are read as 64-bit whole numbers, so a shard of an array job's large index is the row it
+// names or a refusal, never a wrapped-around other shard.
+std::pair<std::int64_t, std::int64_t> shardOf (const std::string& text)
 {
+    const auto wholeNumber = [] (const std::string& digits, std::int64_t& number) {
+        const auto* end = digits.data() + digits.size();
+        const auto read = std::from_chars (digits.data(), end, number);
+        return ! digits.empty() && digits.front() != '-' && read.ec == std::errc() && read.ptr == end;
+    };
     const auto slash = text.find ('/');
-    int index = 0, count = 0;
-    char* end = nullptr;
-    if (slash != std::string::npos)
-    {
-        index = static_cast<int> (std::strtol (text.c_str(), &end, 10));
-        const bool indexRead = end == text.c_str() + slash;
-        count = static_cast<int> (std::strtol (text.c_str() + slash + 1, &end, 10));
-        if (indexRead && *end == 0 && count >= 1 && index >= 1 && index <= count)
-            return { index, count };
-    }
-    throw Failure { "--shard: '" + shortened (text) + "' is not K/N with K from 1 to N" };
+    std::int64_t index = 0, count = 0;
+    if (slash != std::string::npos && wholeNumber (text.substr (0, slash), index)
+        && wholeNumber (text.substr (slash + 1), count) && index >= 1 && index <= count)
+        return { index, count };
+    throw Failure { "--shard: '" + shortened (text) + "' is not K/N with K from 1 to N (whole numbers up to "
+                    + std::to_string (std::numeric_limits<std::int64_t>::max()) + ")" };
 }
 
 // A row's options: the command line's, with the row's own values over them. A row that names its
@@ -59,9 +65,9 @@ GivenOptions rowOptions (const GivenOptions& defaults, const SettingsRow& row)
 
 std::string rowError (const SettingsRow& row, const std::string& message)
 {
-    // The reason names its option: the row's column.
+    // The reason names its option ("--speed: ..."): the row's column.
     if (message.rfind ("--", 0) == 0)
-        if (const auto colon = message.find (": "); colon != std::string::npos)
+        if (const auto colon = message.find (": "); colon != std::string::npos && message.find (' ') > colon)
             return "row " + std::to_string (row.number) + ", column " + message.substr (2, colon - 2) + ": "
                    + message.substr (colon + 2);
     return "row " + std::to_string (row.number) + ": " + message;
@@ -86,45 +92,87 @@ std::string rowOutput (const GivenOptions& given, const SettingsRow& row, const 
     return (fs::path (folder) / stem).string() + extension;
 }
 
-// The drawn table: the ranges and lists drawn, each row named pass-00001 and so on, and every other
-// render option of the command line as a column of its own, so that the table alone renders the
-// same files again.
-SettingsTable drawnTable (const GivenOptions& rowDefaults, int count, std::uint64_t seed, const std::string& extension)
+// A drawn value goes no further than its option does: both ends of a range (the unit of the one
+// given to the other), and every choice of a list, are read as the option reads one value, so a
+// range beyond the option is refused before anything is drawn or rendered, rather than failing the
+// rows whose draw happens to fall outside it.
+void refuseValuesBeyondTheOption (const DrawnOption& option, bool metric)
+{
+    std::vector<std::string> values;
+    if (const auto dots = option.given.find (".."); dots != std::string::npos)
+    {
+        values = { trimmed (option.given.substr (0, dots)), trimmed (option.given.substr (dots + 2)) };
+        std::string lowUnit, highUnit;
+        if (! leadingNumber (values[0], lowUnit) || ! leadingNumber (values[1], highUnit))
+            return; // not a range at all: drawing says so
+        if (lowUnit.empty())
+            values[0] += " " + highUnit;
+        if (highUnit.empty())
+            values[1] += " " + lowUnit;
+    }
+    else
+        for (size_t start = 0, bar = 0; bar != std::string::npos; start = bar + 1)
+        {
+            bar = option.given.find ('|', start);
+            values.push_back (trimmed (option.given.substr (start, bar - start)));
+        }
+
+    for (const auto& value : values)
+    {
+        if (value.empty())
+            continue; // an empty choice: drawing says so
+        try
+        {
+            if (const auto* control = findOption (controlOptions(), option.name))
+                controlRaw (*control, value, metric);
+            else if (const auto* number = findOption (numberOptions(), option.name))
+                numberValue (*number, value);
+            else if (const auto* choice = findOption (choiceOptions(), option.name))
+                choiceIndex (*choice, value);
+        }
+        catch (const Failure& failure)
+        {
+            const auto colon = failure.message.find (": ");
+            throw Failure { "--" + option.name + ": '" + shortened (option.given) + "' reaches beyond the option: "
+                            + (colon != std::string::npos ? failure.message.substr (colon + 2) : failure.message) };
+        }
+    }
+}
+
+// The drawn table's columns: the output, each row named pass-00001 and so on, every other render
+// option of the command line as a column of its own, so that the table alone renders the same files
+// again, and the ranges and lists drawn.
+struct DrawnTablePlan
 {
     std::vector<DrawnOption> drawn;
     std::vector<std::pair<std::string, std::string>> constant;
+    std::vector<std::string> columns;
+};
+
+DrawnTablePlan drawnTablePlan (const GivenOptions& rowDefaults)
+{
+    DrawnTablePlan plan;
+    const bool metric = rowDefaults.count ("units") != 0
+                        && choiceIndex (*findOption (choiceOptions(), "units"), rowDefaults.at ("units").front()) == 1;
     for (const auto& [name, values] : rowDefaults)
     {
         if (values.size() > 1)
             throw Failure { "--" + name + " is given twice; a table draws from one value, range or list" };
         const auto* number = findOption (numberOptions(), name);
         if (! findOption (pathOptions(), name) && isDrawnValue (values.front()))
-            drawn.push_back ({ name, values.front(), number != nullptr && number->wholeNumber });
+        {
+            plan.drawn.push_back ({ name, values.front(), number != nullptr && number->wholeNumber });
+            refuseValuesBeyondTheOption (plan.drawn.back(), metric);
+        }
         else
-            constant.emplace_back (name, values.front());
+            plan.constant.emplace_back (name, values.front());
     }
-
-    SettingsTable table;
-    try
-    {
-        table = drawSettings (drawn, count, seed);
-    }
-    catch (const RenderError& error)
-    {
-        throw Failure { error.what() };
-    }
-    table.columns.insert (table.columns.begin(), "output");
-    for (auto it = constant.rbegin(); it != constant.rend(); ++it)
-        table.columns.insert (table.columns.begin() + 1, it->first);
-    for (auto& row : table.rows)
-    {
-        char name[32];
-        std::snprintf (name, sizeof name, "pass-%05d", row.number);
-        row.values["output"] = name + extension;
-        for (const auto& [option, value] : constant)
-            row.values[option] = value;
-    }
-    return table;
+    plan.columns = { "output" };
+    for (const auto& [option, value] : plan.constant)
+        plan.columns.push_back (option);
+    for (const auto& column : drawnColumns (plan.drawn))
+        plan.columns.push_back (column);
+    return plan;
 }
 
 } // namespace
@@ -174,48 +222,34 @@ CommandLine tableFrom (const GivenOptions& given)
                 throw Failure { std::string ("--") + option + ": '" + value (option) + "' is already the file of --"
                                 + other->second };
 
+    // The command line gives every row its defaults, so it must not contradict itself (a row may
+    // still name its own input or source in place of the command line's).
+    if (has ("input") && has ("source"))
+        throw Failure { "--input and --source exclude each other, also as the defaults of a table's rows: give one" };
+
     GivenOptions defaults;
     for (const auto& [name, values] : given)
         if (! isTableOption (name) && ! (has ("count") && name == "seed"))
             defaults[name] = values;
 
-    SettingsTable settingsTable;
-    if (has ("count"))
-    {
-        settingsTable = drawnTable (defaults, static_cast<int> (number ("count", 1.0)),
-                                    static_cast<std::uint64_t> (number ("seed", 0.0)), extension);
-        defaults.clear(); // the table holds every option of its rows
-    }
-    else
-    {
-        refuseDrawnValues (defaults);
-        try
-        {
-            settingsTable = readSettingsTable (value ("manifest"));
-        }
-        catch (const RenderError& error)
-        {
-            throw Failure { error.what() };
-        }
-        for (const auto& column : settingsTable.columns)
-            if (column == "help" || ! isKnownOption (column) || (isTableOption (column) && column != "output"))
-                throw Failure { "--manifest: the column '" + shortened (column) + "' is not "
-                                + (isKnownOption (column) ? "a setting of one render"
-                                                          : "an option of movanta-render") };
-    }
-    table.tableCsv = settingsTableCsv (settingsTable);
-
-    std::map<std::string, int> rowOfFile;
+    // Every row is checked, whichever shard renders it, so that each shard refuses the same rows and
+    // files as the single run; only this shard's rows are kept. A file claimed by a row is kept as a
+    // 64-bit hash of its name (two names share one with a chance of about 10^-8 in a table of a
+    // million rows), so a long table costs little more memory than its shard's rows.
+    std::unordered_map<std::size_t, int> rowOfFile;
     const auto claim = [&] (const char* option, const std::string& path, int rowNumber) {
         const auto name = sameFileName (path);
         if (const auto tableFile = tableFiles.find (name); tableFile != tableFiles.end())
             throw Failure { std::string ("--") + option + ": '" + path + "' is the file of --" + tableFile->second };
-        if (const auto [earlier, isNew] = rowOfFile.emplace (name, rowNumber); ! isNew)
+        if (const auto [earlier, isNew] = rowOfFile.emplace (std::hash<std::string>() (name), rowNumber); ! isNew)
             throw Failure { std::string ("--") + option + ": '" + path + "' is already written by row "
                             + std::to_string (earlier->second) };
     };
-    for (const auto& row : settingsTable.rows)
-    {
+    std::vector<std::string> columns;
+    const auto checkRow = [&] (const SettingsRow& row) {
+        if (! table.tableOutPath.empty())
+            table.tableCsv += settingsCsvRow (columns, row);
+        const bool inShard = (static_cast<std::int64_t> (row.number) - 1) % table.shardCount == table.shardIndex - 1;
         TableRow checked;
         checked.number = row.number;
         try
@@ -223,7 +257,15 @@ CommandLine tableFrom (const GivenOptions& given)
             auto options = rowOptions (defaults, row);
             const auto output = rowOutput (options, row, folder, extension);
             options["output"] = { output };
+            if (options.count ("input") == 0 && options.count ("source") == 0)
+                throw Failure { "nothing to render: the row has no input or source column, nor the command line"
+                                " --input FILE or --source sine|buzz|noise" };
             checked.settings = settingsFrom (options).settings;
+            if (result.warnings.empty() && ! has ("count"))
+                if (auto warning = ignoredSeedWarning (options, checked.settings,
+                                                       " of row " + std::to_string (row.number));
+                    ! warning.empty())
+                    result.warnings.push_back (warning + " (said once for the table)");
             claim ("output", output, row.number);
             if (! table.trackFolder.empty())
             {
@@ -237,7 +279,76 @@ CommandLine tableFrom (const GivenOptions& given)
         {
             checked.error = rowError (row, failure.message);
         }
-        table.rows.push_back (checked);
+        if (inShard)
+            table.rows.push_back (std::move (checked));
+    };
+
+    int rowCount = 0;
+    if (has ("count"))
+    {
+        const auto plan = drawnTablePlan (defaults);
+        columns = plan.columns;
+        table.tableCsv = settingsCsvRow (columns, {});
+        defaults.clear(); // the table holds every option of its rows
+        try
+        {
+            drawSettings (plan.drawn, static_cast<int> (number ("count", 1.0)),
+                          static_cast<std::uint64_t> (number ("seed", 0.0)), [&] (SettingsRow& row) {
+                              char name[32];
+                              std::snprintf (name, sizeof name, "pass-%05d", row.number);
+                              row.values["output"] = name + extension;
+                              for (const auto& [option, constant] : plan.constant)
+                                  row.values[option] = constant;
+                              checkRow (row);
+                          });
+        }
+        catch (const RenderError& error)
+        {
+            throw Failure { error.what() };
+        }
+    }
+    else
+    {
+        refuseDrawnValues (defaults);
+        try
+        {
+            const auto refuseColumns = [] (const std::vector<std::string>& names) {
+                for (const auto& column : names)
+                    if (column == "help" || ! isKnownOption (column) || (isTableOption (column) && column != "output"))
+                        throw Failure { "--manifest: the column '" + shortened (column) + "' is not "
+                                        + (isKnownOption (column) ? "a setting of one render"
+                                                                  : "an option of movanta-render") };
+            };
+            SettingsTableReader reader (value ("manifest"));
+            if (! table.tableOutPath.empty())
+            {
+                // The table written again needs all its columns first: a CSV's header, while JSON
+                // Lines names them as its rows go, so it is read once more for them alone.
+                columns = reader.columns();
+                if (endsWith (value ("manifest"), ".jsonl"))
+                {
+                    SettingsTableReader keys (value ("manifest"));
+                    for (SettingsRow row; keys.next (row);)
+                    {}
+                    columns = keys.columns();
+                }
+                table.tableCsv = settingsCsvRow (columns, {});
+            }
+            refuseColumns (reader.columns());
+            for (SettingsRow row; reader.next (row); ++rowCount)
+            {
+                refuseColumns (reader.columns());
+                checkRow (row);
+            }
+        }
+        catch (const RenderError& error)
+        {
+            throw Failure { error.what() };
+        }
+        if (rowCount == 0)
+            throw Failure { "--manifest '" + value ("manifest")
+                            + "': the table has no rows, so there is nothing to render (every line after the "
+                            + "header is empty)" };
     }
     return result;
 }

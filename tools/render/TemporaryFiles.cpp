@@ -16,6 +16,8 @@ namespace
 {
 std::mutex registryMutex;
 std::set<std::string> registry;
+std::mutex finisherMutex;
+std::function<std::string()> finisher;
 } // namespace
 
 void removeTemporaryFilesOnInterrupt()
@@ -34,14 +36,42 @@ void removeTemporaryFilesOnInterrupt()
         int signal = 0;
         if (sigwait (&signals, &signal) != 0)
             return;
+        // Held until the end, as the registry below: the run's own last writes wait for the finisher,
+        // and then find none.
+        finisherMutex.lock();
+        std::string finished;
+        if (finisher)
+        {
+            try
+            {
+                finished = finisher();
+            }
+            catch (const std::exception& error)
+            {
+                finished = std::string ("movanta-render: ") + error.what();
+            }
+        }
         // Held until the end: no render can commit or add a file once the removal has begun.
         registryMutex.lock();
         for (const auto& path : registry)
             std::remove (path.c_str());
-        std::fprintf (stderr, "%smovanta-render: interrupted; no unfinished file left behind\n",
-                      isatty (STDERR_FILENO) != 0 ? "\r\033[K" : "");
+        std::fprintf (stderr, "%smovanta-render: interrupted; no unfinished file left behind\n%s%s",
+                      isatty (STDERR_FILENO) != 0 ? "\r\033[K" : "", finished.c_str(), finished.empty() ? "" : "\n");
         std::_Exit (128 + signal);
     }).detach();
+}
+
+void setInterruptFinisher (std::function<std::string()> finish)
+{
+    const std::lock_guard<std::mutex> lock (finisherMutex);
+    finisher = std::move (finish);
+}
+
+void finishWithoutInterrupt (const std::function<void()>& work)
+{
+    const std::lock_guard<std::mutex> lock (finisherMutex);
+    finisher = {};
+    work();
 }
 
 void addTemporaryFile (const std::string& path)

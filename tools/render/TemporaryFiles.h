@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Every output is written under a temporary name and renamed into place once complete. This
@@ -14,6 +15,15 @@ namespace movanta::render
 // are ignored, so that the write fails (EPIPE, EFBIG) and the run ends through the ordinary
 // clean-up and message.
 void removeTemporaryFilesOnInterrupt();
+
+// What an interrupt finishes before it removes the temporary files (a table's labels of the rows
+// already rendered): run at most once, returning a line for standard error (empty: none). A run
+// sets it while it renders and clears it (an empty function) before it goes.
+void setInterruptFinisher (std::function<std::string()> finish);
+
+// The run's own last writes, which an interrupt waits for instead of racing them; the finisher is
+// cleared first, since the work makes it unnecessary.
+void finishWithoutInterrupt (const std::function<void()>& work);
 
 void addTemporaryFile (const std::string& path);
 

@@ -1,0 +1,226 @@
+// Checks how movanta-render reads what a user hands it for a data set, through the built program:
+// JSON Lines escapes as JSON defines them (a surrogate pair is one character; a lone surrogate, a
+// bad hex digit and NUL are refused with the line, the column and the character), bare words that
+// are no setting (true) refused, a UTF-8 byte-order mark and spaces around values accepted in both
+// formats; rows of empty cells skipped rather than rendered with the command line's settings, and a
+// table without rows refused; a drawn range that reaches beyond its option refused before anything
+// renders; shard numbers beyond 32 bits read whole; numbers in hexadecimal refused; and the messages
+// for a command line that contradicts itself or a seed that changes nothing. Each of these, done
+// wrong, renders files the user did not ask for, or fails rows at random, without a clear word.
+#include "RenderProgram.h"
+
+#include <gtest/gtest.h>
+
+using namespace render_test;
+
+namespace
+{
+using RenderTableReading = RenderFolder;
+
+Run runWithErrors (const juce::StringArray& arguments) { return runRender (arguments, true); }
+
+// The bytes as they are: a juce::String would take the byte-order mark for three Latin-1 characters.
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.replaceWithData (bytes.data(), bytes.size());
+}
+
+juce::StringArray audioFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*.wav", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
+// The first record of a JSON Lines labels file.
+juce::var firstLabel (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString().trimEnd());
+    return juce::JSON::parse (lines[0]);
+}
+
+constexpr double metresPerSecondPerMph = 0.44704; // by definition of the mile and the hour
+} // namespace
+
+TEST_F (RenderTableReading, JsonLinesAndCsvAreReadAsTheirStandardsAndSpreadsheetsWriteThem)
+{
+    // A byte-order mark, an escaped surrogate pair (U+1F697, the car) in a name, and spaces around
+    // a value, in either format: the files named by the characters, the speed read as 30 mph.
+    writeBytes (folder.getChildFile ("table.jsonl"),
+                "\xEF\xBB\xBF{\"output\": \" car\\ud83d\\ude97.wav \", \"speed\": \" 30 mph \", \"duration\": 0.2}\n");
+    auto run = runWithErrors ({ "--manifest", path ("table.jsonl"), "--source", "sine", "--output-folder",
+                                folder.getFullPathName(), "--labels", path ("json.jsonl") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_TRUE (folder.getChildFile (juce::CharPointer_UTF8 ("car\xF0\x9F\x9A\x97.wav")).existsAsFile())
+        << audioFilesIn (folder).joinIntoString (", ");
+    // The control keeps one decimal of mph: 30 mph exactly.
+    EXPECT_NEAR (static_cast<double> (firstLabel (folder.getChildFile ("json.jsonl"))["initial_speed_mps"]),
+                 30.0 * metresPerSecondPerMph, 0.01);
+
+    writeBytes (folder.getChildFile ("table.csv"), "\xEF\xBB\xBF output , speed ,duration\n csv.wav , 30 mph ,0.2\n");
+    run = runWithErrors ({ "--manifest", path ("table.csv"), "--source", "sine", "--output-folder",
+                           folder.getFullPathName(), "--labels", path ("csv.jsonl") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_TRUE (folder.getChildFile ("csv.wav").existsAsFile()) << audioFilesIn (folder).joinIntoString (", ");
+    EXPECT_NEAR (static_cast<double> (firstLabel (folder.getChildFile ("csv.jsonl"))["initial_speed_mps"]),
+                 30.0 * metresPerSecondPerMph, 0.01);
+}
+
+TEST_F (RenderTableReading, BrokenJsonLinesAreRefusedWithLineColumnAndReason)
+{
+    struct Case
+    {
+        const char* record;
+        const char* where;  // the line, column and character the message names
+        const char* reason; // what it says is wrong
+    };
+    const Case cases[] = {
+        { R"({"output": "a\ud83d.wav"})", "line 2 is not a JSON object of settings: column output, character 14",
+          "first half of a surrogate pair" },
+        { R"({"output": "a\ude97.wav"})", "column output, character 14", "second half of a surrogate pair" },
+        { R"({"output": "a\u00zz.wav"})", "column output, character 14", "four hex digits" },
+        { R"({"output": "a\u0000.wav"})", "column output, character 14", "NUL" },
+        { R"({"output": "a.wav", "speed": true})", "column speed, character 30", "true is not a setting" },
+        { R"({"output": "a.wav", "speed": 0x10})", "column speed, character 30", "is not a string, a number or null" },
+    };
+    for (const auto& c : cases)
+    {
+        folder.getChildFile ("table.jsonl")
+            .replaceWithText (juce::String (R"({"output": "good.wav"})") + "\n" + c.record + "\n");
+        const auto run = runWithErrors (
+            { "--manifest", path ("table.jsonl"), "--source", "sine", "--output-folder", folder.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << c.record;
+        EXPECT_TRUE (run.captured.contains (c.where)) << c.record << ": " << run.captured;
+        EXPECT_TRUE (run.captured.contains (c.reason)) << c.record << ": " << run.captured;
+        EXPECT_TRUE (audioFilesIn (folder).isEmpty()) << c.record;
+    }
+}
+
+TEST_F (RenderTableReading, RowsOfEmptyCellsAreSkippedAndATableWithoutRowsIsRefused)
+{
+    // A spreadsheet writes empty rows below its data as lines of commas, and a line may hold only
+    // spaces: neither is a render of the command line's settings, nor a broken table.
+    folder.getChildFile ("table.csv").replaceWithText ("output,speed\n , \n   \nonly.wav,30\n,\n");
+    folder.getChildFile ("table.jsonl")
+        .replaceWithText ("{}\n  \n{\"speed\": null, \"output\": \" \"}\n{\"output\": \"only.wav\"}\n");
+    for (const char* table : { "table.csv", "table.jsonl" })
+    {
+        const auto outputs = folder.getChildFile (juce::String (table) + "-out");
+        ASSERT_TRUE (outputs.createDirectory());
+        const auto run = runWithErrors ({ "--manifest", path (table), "--source", "sine", "--duration", "0.2",
+                                          "--output-folder", outputs.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << table << ": " << run.captured;
+        EXPECT_EQ (audioFilesIn (outputs).joinIntoString (","), "only.wav") << table << ": " << run.captured;
+    }
+
+    folder.getChildFile ("header.csv").replaceWithText ("output,speed\n");
+    folder.getChildFile ("blank.jsonl").replaceWithText ("\n{}\n");
+    for (const char* table : { "header.csv", "blank.jsonl" })
+    {
+        const auto run = runWithErrors (
+            { "--manifest", path (table), "--source", "sine", "--output-folder", folder.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << table;
+        EXPECT_TRUE (run.captured.contains ("the table has no rows, so there is nothing to render"))
+            << table << ": " << run.captured;
+    }
+}
+
+TEST_F (RenderTableReading, ADrawnRangeBeyondItsOptionIsRefusedBeforeAnyRender)
+{
+    // The option's own range, from the help: speed 0 to 500 mph (804.7 km/h), level -60 to 0 dBFS.
+    struct Case
+    {
+        const char* option;
+        const char* drawn;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "--speed", "20mph..600mph",
+          "--speed: '20mph..600mph' reaches beyond the option: 600 mph is outside 0.0 to "
+          "500.0 mph" },
+        { "--speed", "20..900km/h", "900 km/h is outside 0.0 to 804.7 km/h" },
+        { "--level", "-70..-10", "--level: '-70..-10' reaches beyond the option: -70 dBFS is outside -60 to 0 dBFS" },
+        { "--mic", "omni|cardiod", "unknown choice 'cardiod'" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runWithErrors ({ "--count", "50", "--source", "sine", "--duration", "0.1", c.option, c.drawn,
+                                          "--output-folder", folder.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << c.drawn;
+        EXPECT_TRUE (run.captured.contains (c.message)) << c.drawn << ": " << run.captured;
+        EXPECT_TRUE (audioFilesIn (folder).isEmpty()) << c.drawn;
+    }
+}
+
+TEST_F (RenderTableReading, ShardNumbersAreReadWholeAndNumbersOnlyInDecimal)
+{
+    // 2^32 + 1 of 2^32 + 2: a shard beyond three rows renders none of them (read in 32 bits, it
+    // would be shard 1 of 2).
+    auto run = runWithErrors ({ "--count", "3", "--source", "sine", "--duration", "0.1", "--shard",
+                                "4294967297/4294967298", "--output-folder", folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_TRUE (audioFilesIn (folder).isEmpty()) << audioFilesIn (folder).joinIntoString (", ");
+    run = runWithErrors ({ "--count", "3", "--source", "sine", "--shard", "1/18446744073709551617", "--output-folder",
+                           folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains ("is not K/N with K from 1 to N (whole numbers up to 9223372036854775807)"))
+        << run.captured;
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        { { "--speed", "0x10" }, "--speed: '0x10' is not a number" },
+        { { "--length", "0x1p3" }, "--length: '0x1p3' is not a number of s" },
+        { { "--level", "-0X6" }, "--level: '-0X6' is not a number of dBFS" },
+        { { "--start", "infinity" }, "--start: 'infinity' is not a number of s" },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.addArray ({ "--source", "sine", "--output", path ("x.wav") });
+        run = runWithErrors (arguments);
+        EXPECT_EQ (run.exitCode, 2) << c.message;
+        EXPECT_TRUE (run.captured.contains (c.message)) << run.captured;
+    }
+    run = runWithErrors (
+        { "--count", "3", "--source", "sine", "--speed", "0x10..0x20", "--output-folder", folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains ("is not a range LOW..HIGH")) << run.captured;
+}
+
+TEST_F (RenderTableReading, ConflictsAreNamedAndASeedThatChangesNothingIsPointedOut)
+{
+    folder.getChildFile ("table.csv").replaceWithText ("output,duration\na.wav,0.1\nb.wav,0.1\n");
+    auto run = runWithErrors ({ "--manifest", path ("table.csv"), "--input", path ("in.wav"), "--source", "sine",
+                                "--output-folder", folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains (
+        "--input and --source exclude each other, also as the defaults of a table's rows: give one"))
+        << run.captured;
+
+    run = runWithErrors ({ "--manifest", path ("table.csv"), "--output-folder", folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.captured.contains ("row 1: nothing to render: the row has no input or source column"))
+        << run.captured;
+
+    // The seed chooses the noise: with a sine it changes nothing, said once for a whole table.
+    run = runWithErrors ({ "--source", "sine", "--duration", "0.1", "--seed", "7", "--output", path ("sine.wav") });
+    EXPECT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("warning: --seed chooses the noise source's sequence only; the sine source "
+                                        "has none, so the seed changes nothing"))
+        << run.captured;
+    run = runWithErrors ({ "--manifest", path ("table.csv"), "--source", "sine", "--seed", "7", "--output-folder",
+                           folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_EQ (run.captured.indexOf ("warning: --seed"), run.captured.lastIndexOf ("warning: --seed")) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("the sine source of row 1 has none")) << run.captured;
+    run = runWithErrors ({ "--source", "noise", "--duration", "0.1", "--seed", "7", "--output", path ("noise.wav") });
+    EXPECT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_FALSE (run.captured.contains ("warning")) << run.captured;
+}
