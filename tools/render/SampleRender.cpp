@@ -1,0 +1,102 @@
+#include "SampleRender.h"
+
+#include "FileChannels.h"
+#include "OfflineSession.h"
+#include "TrackRow.h"
+
+#include "OutputLayout.h"
+
+#include <cmath>
+#include <limits>
+
+namespace movanta::render
+{
+namespace
+{
+// Samples in memory, handed to the processor as a file's channels are: each on its own channel of
+// an input bus as wide as the source, then silence.
+class SampleInput final : public PassInput
+{
+public:
+    SampleInput (const std::vector<const float*>& channelsToUse, juce::int64 lengthToUse)
+        : channels (channelsToUse), length (lengthToUse)
+    {}
+
+    juce::int64 lengthInSamples() const override { return length; }
+    int channelCount() const override { return static_cast<int> (channels.size()); }
+
+    void read (juce::AudioBuffer<float>& buffer, int numSamples) override
+    {
+        const auto available = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, length - position));
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+        {
+            const auto index = static_cast<int> (channel);
+            buffer.copyFrom (index, 0, channels[channel] + position, available);
+            buffer.clear (index, available, numSamples - available);
+        }
+        position += available;
+    }
+
+private:
+    std::vector<const float*> channels;
+    juce::int64 length;
+    juce::int64 position = 0;
+};
+
+void addRow (TrackColumns& track, const TrackRow& row)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const bool running = row.pass > 0;
+    track.timeSeconds.push_back (row.timeSeconds);
+    track.sample.push_back (row.sample);
+    track.pass.push_back (row.pass);
+    track.emissionSeconds.push_back (running ? row.emissionSeconds : none);
+    track.positionMetres.push_back (running ? row.positionMetres : none);
+    track.distanceMetres.push_back (running ? row.distanceMetres : none);
+    track.azimuthDegrees.push_back (running ? row.azimuthDegrees : none);
+    track.radialMetresPerSecond.push_back (running ? row.radialMetresPerSecond : none);
+    track.dopplerFactor.push_back (running ? row.dopplerFactor : none);
+    track.distanceGainDb.push_back (running ? row.distanceGainDb : none);
+}
+} // namespace
+
+RenderedSamples renderSamples (const RenderSettings& settings, const std::vector<const float*>& inputChannels,
+                               std::int64_t inputLength)
+{
+    RenderedSamples result;
+    result.sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate : builtInSourceRate;
+    OfflineSession session (settings,
+                            inputChannels.empty() ? builtInInputFor (settings, result.sampleRate)
+                                                  : std::make_unique<SampleInput> (inputChannels, inputLength),
+                            result.sampleRate, true);
+
+    const auto fileChannels = fileChannelsFor (session.outputFormat());
+    const auto set = channelSetOf (session.outputFormat());
+    result.channels.resize (static_cast<size_t> (fileChannels.count));
+    for (int channel = 0; channel < fileChannels.count; ++channel)
+    {
+        const auto bufferChannel = fileChannels.bufferChannel[static_cast<size_t> (channel)];
+        result.channelNames.push_back (
+            juce::AudioChannelSet::getAbbreviatedChannelTypeName (set.getTypeOfChannel (bufferChannel)).toStdString());
+        result.channels[static_cast<size_t> (channel)].reserve (static_cast<size_t> (session.expectedSamples()));
+    }
+
+    TrackRows rows (result.sampleRate);
+    while (session.renderNextBlock())
+    {
+        const int numSamples = session.blockLength();
+        for (int channel = 0; channel < fileChannels.count; ++channel)
+        {
+            const auto* samples = session.block().getReadPointer (
+                fileChannels.bufferChannel[static_cast<size_t> (channel)]);
+            result.channels[static_cast<size_t> (channel)].insert (result.channels[static_cast<size_t> (channel)].end(),
+                                                                   samples, samples + numSamples);
+        }
+        for (const auto& point : session.trackPoints())
+            addRow (result.track, rows.next (point, session.passLog().starts()));
+    }
+
+    result.label = labelRecord (settings, session.renderedOutput());
+    return result;
+}
+} // namespace movanta::render
