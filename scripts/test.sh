@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release), once more under
+# Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release, the
+# C++ suites and then the Python module's tests), once more under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the thread-safety test under ThreadSanitizer.
 # MOVANTA_SKIP_SANITIZERS=1 skips the two sanitizer builds for a quick local run.
 # CMAKE_BUILD_PARALLEL_LEVEL=N limits every build to N jobs at once, as in scripts/build.sh.
@@ -49,6 +50,10 @@ trap print_phase_times EXIT
 phase "Release build" scripts/build.sh
 phase "format check" scripts/check-format.sh
 phase "Release tests" ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The Python module as a user imports it from the build tree, with Debian's interpreter (the one it
+# is built for), against the renderer built beside it.
+phase "Python tests" env PYTHONPATH="$PWD/build/python" MOVANTA_RENDER_PROGRAM="$PWD/build/tools/movanta-render" \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
 
 if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
     exit 0
