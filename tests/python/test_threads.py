@@ -9,8 +9,8 @@ import numpy as np
 import movanta
 
 SETTINGS = [
-    dict(source="buzz", duration=2.0, speed="80mph", mic="5.1", time_to_peak=1.0),
-    dict(source="noise", seed=5, duration=2.0, mode="loop", passes=2, mic="toa", time_to_peak=0.5),
+    dict(source="buzz", duration=0.2, speed="80mph", mic="5.1", time_to_peak=0.2),
+    dict(source="noise", seed=5, duration=0.2, mode="loop", passes=2, mic="toa", time_to_peak=0.1),
 ]
 
 
@@ -23,7 +23,8 @@ def test_two_threads_render_what_one_thread_renders():
     def work(index):
         try:
             start.wait(timeout=60)
-            for _ in range(3):
+            # Many short renders, so that their starts and ends on the two threads interleave.
+            for _ in range(40):
                 rendered = movanta.render(**SETTINGS[index])
                 assert np.array_equal(rendered.audio, expected[index].audio)
             results[index] = rendered
