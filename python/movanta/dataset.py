@@ -30,7 +30,7 @@ def render_row(arguments, row):
 
 def _command_line(argv):
     parser = argparse.ArgumentParser(
-        prog="python -m movanta.dataset",
+        prog="python -m movanta.dataset", allow_abbrev=False,
         description="Renders a settings table as Dask tasks, one per row; any other option is "
                     "movanta-render's (see movanta-render --help).")
     where = parser.add_mutually_exclusive_group()
