@@ -131,9 +131,10 @@ py::dict render (const std::vector<std::string>& arguments, const std::optional<
     std::int64_t length = 0;
     if (audio)
     {
+        // C-ordered: each channel's samples follow the one before (an empty source has none).
         length = audio->shape (1);
         for (py::ssize_t channel = 0; channel < audio->shape (0); ++channel)
-            channels.push_back (audio->data (channel, 0));
+            channels.push_back (audio->data() + channel * length);
     }
 
     RenderedSamples rendered;

@@ -114,3 +114,11 @@ def test_input_that_is_not_finite_gives_finite_output():
     rendered = movanta.render(source, 48000, time_to_peak=0.5)
     assert np.isfinite(rendered.audio).all()
     assert np.abs(rendered.audio).max() > 0.0
+
+
+def test_an_empty_source_gives_silence_without_a_pass():
+    rendered = movanta.render(np.zeros(0, np.float32), 48000)
+    assert rendered.audio.shape[0] == 2
+    assert rendered.audio.shape[1] == rendered.labels["length_samples"]
+    assert not rendered.audio.any()
+    assert rendered.labels["passes"] == []
