@@ -10,7 +10,8 @@ threads scale, for a 60 s pass (a benchmark, not a test: figures on a shared mac
    array in and the output out.
 2. The same two renders, on one thread one after the other, and on two threads at once: the ratio of
    the times is how well threads scale with the interpreter lock released (2.0 is perfect on two
-   free cores).
+   free cores). The cores kept busy tell the same where other work shares the machine: two threads
+   that hold the interpreter lock keep one core busy, not two.
 With --callgrind, part 1 is counted in instructions as well (valgrind's callgrind, only the render
 call in each: renderSamples with the array copies around it, renderPass with its files), which the
 machine's other load does not disturb.
@@ -20,6 +21,7 @@ import argparse
 import os
 import pathlib
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -62,13 +64,19 @@ def time_module(audio):
     return time.perf_counter() - start
 
 
+def cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_SELF)
+    return usage.ru_utime + usage.ru_stime
+
+
 def time_threads(audio, threads):
-    """Two renders: one after the other on one thread, or one on each of two threads."""
+    """Two renders: one after the other on one thread, or one on each of two threads. Returns the
+    wall-clock time and the cores kept busy on average (processor time over wall-clock time)."""
     def work(count):
         for _ in range(count):
             movanta.render(audio, SAMPLE_RATE, **SETTINGS)
 
-    start = time.perf_counter()
+    start, cpu_start = time.perf_counter(), cpu_seconds()
     if threads == 1:
         work(2)
     else:
@@ -77,7 +85,8 @@ def time_threads(audio, threads):
             worker.start()
         for worker in workers:
             worker.join()
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    return wall, (cpu_seconds() - cpu_start) / wall
 
 
 def callgrind_instructions(command, function, folder):
@@ -117,8 +126,10 @@ def main():
         for _ in range(options.repeats):
             one.append(time_threads(audio, 1))
             two.append(time_threads(audio, 2))
-        print(f"two renders on one thread:   {min(one):.3f} s")
-        print(f"two renders on two threads:  {min(two):.3f} s (speed-up {min(one) / min(two):.2f}x)", flush=True)
+        (one_time, one_cores), (two_time, two_cores) = min(one), min(two)
+        print(f"two renders on one thread:   {one_time:.3f} s ({one_cores:.2f} cores busy)")
+        print(f"two renders on two threads:  {two_time:.3f} s ({two_cores:.2f} cores busy; speed-up "
+              f"{one_time / two_time:.2f}x)", flush=True)
 
         if options.callgrind:
             np.save(pathlib.Path(folder) / "audio.npy", audio)

@@ -78,7 +78,9 @@ RenderedSamples renderSamples (const RenderSettings& settings, const std::vector
         const auto bufferChannel = fileChannels.bufferChannel[static_cast<size_t> (channel)];
         result.channelNames.push_back (
             juce::AudioChannelSet::getAbbreviatedChannelTypeName (set.getTypeOfChannel (bufferChannel)).toStdString());
-        result.channels[static_cast<size_t> (channel)].reserve (static_cast<size_t> (session.expectedSamples()));
+        // The most the render can come to: memory the tail never reaches is only reserved, never touched,
+        // and the output never moves as it grows.
+        result.channels[static_cast<size_t> (channel)].reserve (static_cast<size_t> (session.longestSamples()));
     }
 
     TrackRows rows (result.sampleRate);
