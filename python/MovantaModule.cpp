@@ -159,44 +159,50 @@ py::dict render (const std::vector<std::string>& arguments, const std::optional<
     return result;
 }
 
-// A settings table as the renderer reads it (--manifest, or drawn with --count): each row's number
-// and why it cannot be rendered (empty when it can), the table as rendered, and the paths the
-// command line gives for the labels and the table.
-py::dict table (const std::vector<std::string>& arguments)
+// A settings table as the renderer reads it (--manifest, or drawn with --count), read once: each
+// row's number and why it cannot be rendered (empty when it can), the table as rendered, the paths
+// the command line gives for the labels and the table, and each row rendered on its own.
+class Table
 {
-    const auto commandLine = parsed (arguments);
-    if (! commandLine.table)
-        throw py::value_error ("not a table: give --manifest FILE or --count N");
-    std::vector<std::pair<int, std::string>> rows;
-    for (const auto& row : commandLine.table->rows)
-        rows.emplace_back (row.number, row.error);
-    py::dict result;
-    result["rows"] = rows;
-    result["table_csv"] = commandLine.table->tableCsv;
-    result["table_out"] = commandLine.table->tableOutPath;
-    result["labels"] = commandLine.labelsPath;
-    return result;
-}
+public:
+    explicit Table (const std::vector<std::string>& arguments) : commandLine (parsed (arguments))
+    {
+        if (! commandLine.table)
+            throw py::value_error ("not a table: give --manifest FILE or --count N");
+    }
 
-// Renders one row of the table the arguments give, to its files, as the renderer does; returns the
-// one-line summary and the row's label.
-std::pair<std::string, RecordData> renderRow (const std::vector<std::string>& arguments, int number)
-{
-    const auto commandLine = parsed (arguments);
-    if (! commandLine.table)
-        throw py::value_error ("not a table: give --manifest FILE or --count N");
-    const auto& rows = commandLine.table->rows;
-    if (number < 1 || number > static_cast<int> (rows.size()))
-        throw py::index_error ("the table has no row " + std::to_string (number));
-    const auto& row = rows[static_cast<size_t> (number - 1)];
-    if (! row.error.empty())
-        throw py::value_error (row.error);
+    std::vector<std::pair<int, std::string>> rows() const
+    {
+        std::vector<std::pair<int, std::string>> result;
+        for (const auto& row : commandLine.table->rows)
+            result.emplace_back (row.number, row.error);
+        return result;
+    }
 
-    py::gil_scoped_release released;
-    auto result = renderPass (row.settings, {});
-    result.output.row = row.number;
-    return { result.summary, recordData (labelRecord (row.settings, result.output)) };
-}
+    const std::string& tableCsv() const { return commandLine.table->tableCsv; }
+    const std::string& tableOutPath() const { return commandLine.table->tableOutPath; }
+    const std::string& labelsPath() const { return commandLine.labelsPath; }
+
+    // Renders one row to its files, as the renderer does; returns the one-line summary and the
+    // row's label.
+    std::pair<std::string, RecordData> renderRow (int number) const
+    {
+        const auto& rows = commandLine.table->rows;
+        if (number < 1 || number > static_cast<int> (rows.size()))
+            throw py::index_error ("the table has no row " + std::to_string (number));
+        const auto& row = rows[static_cast<size_t> (number - 1)];
+        if (! row.error.empty())
+            throw py::value_error (row.error);
+
+        py::gil_scoped_release released;
+        auto result = renderPass (row.settings, {});
+        result.output.row = row.number;
+        return { result.summary, recordData (labelRecord (row.settings, result.output)) };
+    }
+
+private:
+    CommandLine commandLine;
+};
 
 // The names of the options that set what is rendered and how: the controls, the numbers and the
 // choices (the paths and the file formats are the command line's own).
@@ -237,7 +243,12 @@ PYBIND11_MODULE (_movanta, module)
 
     module.def ("render", &render, py::arg ("arguments"), py::arg ("audio"));
     module.def ("setting_names", &settingNames);
-    module.def ("table", &table, py::arg ("arguments"));
-    module.def ("render_row", &renderRow, py::arg ("arguments"), py::arg ("row"));
+    py::class_<Table> (module, "Table")
+        .def (py::init<const std::vector<std::string>&>(), py::arg ("arguments"))
+        .def_property_readonly ("rows", &Table::rows)
+        .def_property_readonly ("table_csv", &Table::tableCsv)
+        .def_property_readonly ("table_out", &Table::tableOutPath)
+        .def_property_readonly ("labels", &Table::labelsPath)
+        .def ("render_row", &Table::renderRow, py::arg ("row"));
     module.def ("write_labels", &writeLabels, py::arg ("path"), py::arg ("records"));
 }

@@ -14,7 +14,9 @@ labels are the same, bit for bit, however many workers share the work.
 """
 
 import argparse
+import functools
 import sys
+import uuid
 
 from . import _movanta
 
@@ -22,10 +24,17 @@ from . import _movanta
 _REFUSED = ("--jobs", "--shard")
 
 
-def render_row(arguments, row):
+@functools.lru_cache(maxsize=1)
+def _table(arguments, run):
+    """The table, read once per worker and run: reading a large one costs as much as a render."""
+    return _movanta.Table(list(arguments))
+
+
+def render_row(arguments, run, row):
     """One task: renders row `row` of the table the renderer's `arguments` give; returns the
-    renderer's one-line summary and the row's label."""
-    return _movanta.render_row(arguments, row)
+    renderer's one-line summary and the row's label. `run` names the run, so that a worker that
+    outlives one (on a long-running cluster) reads the table anew for the next."""
+    return _table(tuple(arguments), run).render_row(row)
 
 
 def _command_line(argv):
@@ -56,22 +65,22 @@ def _client(options):
     return Client(cluster)
 
 
-def render_table(arguments, client):
-    """Renders every row of the table that `arguments` (movanta-render's options) give on `client`,
+def render_table(arguments, table, client):
+    """Renders every row of `table`, read from `arguments` (movanta-render's options), on `client`;
     writes the labels and the table as the renderer would, and returns how many rows failed."""
-    table = _movanta.table(arguments)
-    if table["table_out"]:
-        with open(table["table_out"], "w", newline="", encoding="utf-8") as file:
-            file.write(table["table_csv"])
+    if table.table_out:
+        with open(table.table_out, "w", newline="", encoding="utf-8") as file:
+            file.write(table.table_csv)
 
     failed = 0
     tasks = {}
-    for row, error in table["rows"]:
+    run = uuid.uuid4().hex
+    for row, error in table.rows:
         if error:
             print(f"movanta.dataset: {error}", file=sys.stderr)
             failed += 1
         else:
-            tasks[client.submit(render_row, arguments, row, pure=False)] = row
+            tasks[client.submit(render_row, arguments, run, row, pure=False)] = row
 
     from dask.distributed import as_completed
 
@@ -87,23 +96,23 @@ def render_table(arguments, client):
         print(summary, flush=True)
         labels[row] = label
 
-    if table["labels"]:
-        _movanta.write_labels(table["labels"], [labels[row] for row in sorted(labels)])
-    count = len(table["rows"])
+    if table.labels:
+        _movanta.write_labels(table.labels, [labels[row] for row in sorted(labels)])
+    count = len(table.rows)
     print(f"rendered {count - failed} of {count} rows" + (f"; {failed} failed" if failed else "")
-          + (f"; labels {table['labels']}" if table["labels"] else ""))
+          + (f"; labels {table.labels}" if table.labels else ""))
     return failed
 
 
 def main(argv=None):
     options, arguments = _command_line(sys.argv[1:] if argv is None else argv)
     try:
-        _movanta.table(arguments)
+        table = _movanta.Table(arguments)
     except ValueError as error:
         print(f"movanta.dataset: {error}", file=sys.stderr)
         return 2
     with _client(options) as client:
-        return 1 if render_table(arguments, client) else 0
+        return 1 if render_table(arguments, table, client) else 0
 
 
 if __name__ == "__main__":
