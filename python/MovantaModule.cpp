@@ -119,7 +119,8 @@ CommandLine parsed (const std::vector<std::string>& arguments)
 
 // `arguments`: the renderer's command line for one render; `audio`: the source's channels as a
 // C-ordered float32 (channels, samples) array, or None for the built-in source the arguments name.
-py::dict render (const std::vector<std::string>& arguments, const std::optional<py::array_t<float>>& audio)
+py::dict render (const std::vector<std::string>& arguments,
+                 const std::optional<py::array_t<float, py::array::c_style | py::array::forcecast>>& audio)
 {
     auto settings = parsed (arguments).settings;
     // The arrays stand for the files: the label names none.
@@ -148,7 +149,8 @@ py::dict render (const std::vector<std::string>& arguments, const std::optional<
     py::array_t<float> output ({ channelCount, outputLength });
     for (py::ssize_t channel = 0; channel < channelCount; ++channel)
         std::copy (rendered.channels[static_cast<size_t> (channel)].begin(),
-                   rendered.channels[static_cast<size_t> (channel)].end(), output.mutable_data (channel, 0));
+                   rendered.channels[static_cast<size_t> (channel)].end(),
+                   output.mutable_data() + channel * outputLength);
 
     py::dict result;
     result["audio"] = output;
