@@ -36,7 +36,7 @@ _SI_NUMBERS = {
 }
 
 # The options that name files or shape a file, which an array has no use for.
-_FILE_OPTIONS = {"normalize", "snapshot_at", "jobs", "count", "bits", "format"}
+_FILE_OPTIONS = {"snapshot_at", "jobs", "count", "bits", "format"}
 _SETTINGS = {name.replace("-", "_") for name in _movanta.setting_names()} - _FILE_OPTIONS - {"sample_rate"}
 
 # The most channels a source array may have: far more is a (samples, channels) array the wrong way round.

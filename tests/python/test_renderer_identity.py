@@ -22,9 +22,9 @@ def noise(channels, seconds, sample_rate, seed):
 # name, source channels (0: the built-in source the settings name), sample rate, the settings as
 # keyword arguments, and the same settings as the program's options
 CASES = [
-    ("mono file, signal mode, ORTF", 1, 48000,
-     dict(speed="60mph", time_to_peak=1.0, block_size=256),
-     ["--speed", "60mph", "--time-to-peak", "1", "--block-size", "256"]),
+    ("mono file, signal mode, ORTF, normalized", 1, 48000,
+     dict(speed="60mph", time_to_peak=1.0, block_size=256, normalize=-1.0),
+     ["--speed", "60mph", "--time-to-peak", "1", "--block-size", "256", "--normalize", "-1"]),
     ("two-channel file, Loop mode, 5.1, SI numbers", 2, 44100,
      dict(mic="5.1", mode="loop", passes=2, time_to_peak=0.5, mic_distance=5.0, speed=20.0),
      ["--mic", "5.1", "--mode", "loop", "--passes", "2", "--time-to-peak", "0.5", "--mic-distance", "5m",

@@ -1,7 +1,9 @@
 #include "SampleRender.h"
 
 #include "FileChannels.h"
+#include "HeldOutput.h"
 #include "OfflineSession.h"
+#include "RenderError.h"
 #include "TrackRow.h"
 
 #include "OutputLayout.h"
@@ -58,6 +60,23 @@ void addRow (TrackColumns& track, const TrackRow& row)
     track.dopplerFactor.push_back (running ? row.dopplerFactor : none);
     track.distanceGainDb.push_back (running ? row.distanceGainDb : none);
 }
+// As the renderer's --normalize scales its file: every sample by the one gain that brings the peak
+// over all channels to the level asked for; a silent output stays as it is.
+void normalize (std::vector<std::vector<float>>& channels, double peakDbfs)
+{
+    float peak = 0.0f;
+    for (const auto& channel : channels)
+        for (const float sample : channel)
+            peak = std::isfinite (sample) ? std::max (peak, std::abs (sample)) : HUGE_VALF;
+    if (! std::isfinite (peak))
+        throw RenderError ("--normalize: the output holds samples that are not finite numbers");
+    if (peak == 0.0f)
+        return;
+    const float gain = normalizingGain (peak, peakDbfs);
+    for (auto& channel : channels)
+        for (auto& sample : channel)
+            sample *= gain;
+}
 } // namespace
 
 RenderedSamples renderSamples (const RenderSettings& settings, const std::vector<const float*>& inputChannels,
@@ -98,6 +117,8 @@ RenderedSamples renderSamples (const RenderSettings& settings, const std::vector
             addRow (result.track, rows.next (point, session.passLog().starts()));
     }
 
+    if (settings.normalizeDbfs)
+        normalize (result.channels, *settings.normalizeDbfs);
     result.label = labelRecord (settings, session.renderedOutput());
     return result;
 }

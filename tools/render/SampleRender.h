@@ -40,7 +40,7 @@ struct RenderedSamples
 
 // The source's channels, each `inputLength` samples at the settings' sample rate, are summed by the
 // processor as a file's are; with no channels, the settings' built-in source plays. Always records
-// the track, at the settings' track rate. Throws RenderError.
+// the track, at the settings' track rate, and normalizes as the renderer does. Throws RenderError.
 RenderedSamples renderSamples (const RenderSettings& settings, const std::vector<const float*>& inputChannels,
                                std::int64_t inputLength);
 } // namespace movanta::render
