@@ -35,7 +35,7 @@ _SI_NUMBERS = {
     "temperature": (1.0, "C"),
 }
 
-# The options that name files or shape a file, which an array has no use for.
+# The options that shape a file or a picture, or spread a batch or a table, which an array has no use for.
 _FILE_OPTIONS = {"snapshot_at", "jobs", "count", "bits", "format"}
 _SETTINGS = {name.replace("-", "_") for name in _movanta.setting_names()} - _FILE_OPTIONS - {"sample_rate"}
 
