@@ -144,13 +144,17 @@ py::dict render (const std::vector<std::string>& arguments,
         rendered = renderSamples (settings, channels, length);
     }
 
-    const auto channelCount = static_cast<py::ssize_t> (rendered.channels.size());
-    const auto outputLength = static_cast<py::ssize_t> (rendered.channels.front().size());
-    py::array_t<float> output ({ channelCount, outputLength });
-    for (py::ssize_t channel = 0; channel < channelCount; ++channel)
-        std::copy (rendered.channels[static_cast<size_t> (channel)].begin(),
-                   rendered.channels[static_cast<size_t> (channel)].end(),
-                   output.mutable_data() + channel * outputLength);
+    // The samples are handed over as they are, interleaved as in a file: the array (channels, samples)
+    // reads them across, so nothing is copied, and its transpose is the (samples, channels) array
+    // audio-file libraries write.
+    const auto channelCount = static_cast<py::ssize_t> (rendered.channelCount);
+    const auto outputLength = static_cast<py::ssize_t> (rendered.frames.size()) / channelCount;
+    auto* frames = new std::vector<float> (std::move (rendered.frames));
+    const py::capsule owner (frames, [] (void* data) { delete static_cast<std::vector<float>*> (data); });
+    const py::array_t<float> output (
+        { channelCount, outputLength },
+        { static_cast<py::ssize_t> (sizeof (float)), static_cast<py::ssize_t> (sizeof (float)) * channelCount },
+        frames->data(), owner);
 
     py::dict result;
     result["audio"] = output;

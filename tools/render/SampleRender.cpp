@@ -62,20 +62,18 @@ void addRow (TrackColumns& track, const TrackRow& row)
 }
 // As the renderer's --normalize scales its file: every sample by the one gain that brings the peak
 // over all channels to the level asked for; a silent output stays as it is.
-void normalize (std::vector<std::vector<float>>& channels, double peakDbfs)
+void normalize (std::vector<float>& samples, double peakDbfs)
 {
     float peak = 0.0f;
-    for (const auto& channel : channels)
-        for (const float sample : channel)
-            peak = std::isfinite (sample) ? std::max (peak, std::abs (sample)) : HUGE_VALF;
+    for (const float sample : samples)
+        peak = std::isfinite (sample) ? std::max (peak, std::abs (sample)) : HUGE_VALF;
     if (! std::isfinite (peak))
         throw RenderError ("--normalize: the output holds samples that are not finite numbers");
     if (peak == 0.0f)
         return;
     const float gain = normalizingGain (peak, peakDbfs);
-    for (auto& channel : channels)
-        for (auto& sample : channel)
-            sample *= gain;
+    for (auto& sample : samples)
+        sample *= gain;
 }
 } // namespace
 
@@ -91,34 +89,36 @@ RenderedSamples renderSamples (const RenderSettings& settings, const std::vector
 
     const auto fileChannels = fileChannelsFor (session.outputFormat());
     const auto set = channelSetOf (session.outputFormat());
-    result.channels.resize (static_cast<size_t> (fileChannels.count));
+    result.channelCount = fileChannels.count;
     for (int channel = 0; channel < fileChannels.count; ++channel)
-    {
-        const auto bufferChannel = fileChannels.bufferChannel[static_cast<size_t> (channel)];
         result.channelNames.push_back (
-            juce::AudioChannelSet::getAbbreviatedChannelTypeName (set.getTypeOfChannel (bufferChannel)).toStdString());
-        // The most the render can come to: memory the tail never reaches is only reserved, never touched,
-        // and the output never moves as it grows.
-        result.channels[static_cast<size_t> (channel)].reserve (static_cast<size_t> (session.longestSamples()));
-    }
+            juce::AudioChannelSet::getAbbreviatedChannelTypeName (
+                set.getTypeOfChannel (fileChannels.bufferChannel[static_cast<size_t> (channel)]))
+                .toStdString());
+    // The most the render can come to: memory the tail never reaches is only reserved, never touched,
+    // and the output never moves as it grows.
+    result.frames.reserve (static_cast<size_t> (session.longestSamples()) * static_cast<size_t> (fileChannels.count));
 
     TrackRows rows (result.sampleRate);
     while (session.renderNextBlock())
     {
         const int numSamples = session.blockLength();
-        for (int channel = 0; channel < fileChannels.count; ++channel)
+        const auto count = static_cast<size_t> (fileChannels.count);
+        const auto blockStart = result.frames.size();
+        result.frames.resize (blockStart + static_cast<size_t> (numSamples) * count);
+        for (size_t channel = 0; channel < count; ++channel)
         {
-            const auto* samples = session.block().getReadPointer (
-                fileChannels.bufferChannel[static_cast<size_t> (channel)]);
-            result.channels[static_cast<size_t> (channel)].insert (result.channels[static_cast<size_t> (channel)].end(),
-                                                                   samples, samples + numSamples);
+            const auto* samples = session.block().getReadPointer (fileChannels.bufferChannel[channel]);
+            auto* frame = result.frames.data() + blockStart + channel;
+            for (int i = 0; i < numSamples; ++i, frame += count)
+                *frame = samples[i];
         }
         for (const auto& point : session.trackPoints())
             addRow (result.track, rows.next (point, session.passLog().starts()));
     }
 
     if (settings.normalizeDbfs)
-        normalize (result.channels, *settings.normalizeDbfs);
+        normalize (result.frames, *settings.normalizeDbfs);
     result.label = labelRecord (settings, session.renderedOutput());
     return result;
 }

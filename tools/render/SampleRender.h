@@ -32,8 +32,9 @@ struct TrackColumns
 struct RenderedSamples
 {
     double sampleRate = 0.0;
-    std::vector<std::string> channelNames;    // "L", "R", "C", "Lfe", ... or "ACN0", "ACN1", ...
-    std::vector<std::vector<float>> channels; // in the file's order
+    std::vector<std::string> channelNames; // "L", "R", "C", "Lfe", ... or "ACN0", "ACN1", ...
+    int channelCount = 0;
+    std::vector<float> frames; // interleaved, as in the file: every channel of a sample, in the file's order
     LabelRecord label;
     TrackColumns track;
 };
