@@ -45,7 +45,8 @@ _LARGEST_INPUT_CHANNELS = 64
 
 class Render:
     """One rendered output: ``audio`` (float32, ``(channels, samples)``, in the order the renderer's
-    file holds them), ``sample_rate`` in Hz, ``channel_names``, ``labels`` (the record the renderer
+    file holds them; interleaved in memory as in the file, so ``audio.T`` is the C-ordered
+    ``(samples, channels)`` array audio-file libraries write), ``sample_rate`` in Hz, ``channel_names``, ``labels`` (the record the renderer
     writes with --labels, as a dict; ``labels["passes"]`` a list of dicts) and ``track`` (the
     ground truth over time, a dict of numpy arrays named as the columns of the renderer's --track
     file; NaN and pass 0 where no pass runs)."""
