@@ -90,6 +90,7 @@ def test_wrong_types_and_shapes_raise_type_error(audio, settings):
 def test_outputs_are_float32_channels_by_samples_in_the_files_order(mic, names):
     rendered = movanta.render(np.ones(4800), 48000, mic=mic, length=0.25)
     assert rendered.audio.dtype == np.float32
+    assert rendered.audio.T.flags.c_contiguous  # interleaved, as audio-file libraries take it
     assert rendered.audio.shape == (len(names), 12000)
     assert rendered.channel_names == names
     assert rendered.labels["length_samples"] == 12000
