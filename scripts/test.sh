@@ -63,14 +63,15 @@ fi
 # no gain in what the sanitizers find. ThreadSanitizer's tree compiles at -Og, faster than at -O1 or
 # -O0 (which leaves far more memory accesses to instrument), and its thread test runs about as fast
 # as at -O1. The trees build only what their
-# tests run (no Standalone application, no benchmarks), and they log the framework's assertions,
+# tests run (no Standalone application, no benchmarks, no Python module: an instrumented extension
+# would need the sanitizer's runtime preloaded into the interpreter), and they log the framework's assertions,
 # which the tests turn into failures; the Release tree above builds the binaries as they ship,
 # without them.
 
 # tree, optimisation level, then further options
 configure_sanitizer_tree() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF -DMOVANTA_BUILD_PYTHON=OFF \
         -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON "${@:3}"
 }
 
