@@ -10,6 +10,7 @@ packages=(
     xvfb xauth fonts-liberation
     libsndfile1-dev libsoxr-dev sox flac sndfile-programs parallel help2man
     lilv-utils liblilv-dev serdi jalv jackd2
+    pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
 )
 
 missing=()
