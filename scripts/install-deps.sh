@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
-    libsndfile1-dev libsoxr-dev sox flac sndfile-programs parallel help2man
+    libsndfile1-dev libsoxr-dev libmysofa-dev sox flac sndfile-programs parallel help2man
     lilv-utils liblilv-dev serdi jalv jackd2
 )
 
