@@ -123,6 +123,7 @@ const std::vector<PathOption>& pathOptions()
         { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
         { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
+        { "hrtf", 0, "FILE.sofa", "the head --mic binaural hears with: the horizontal plane of a SimpleFreeFieldHRIR SOFA file (default: the built-in MIT KEMAR, normal pinna)" },
         { "manifest", 0, "FILE.csv|FILE.jsonl", "one render per row, the columns named as these options; the command line gives the defaults" },
         { "manifest-out", 0, "FILE.csv", "writes the table rendered (with --count, the drawn one): --manifest renders it again" },
         { "labels", 0, "FILE.csv|FILE.jsonl", "one record per output: settings used, length, every pass's start and closest approach" },

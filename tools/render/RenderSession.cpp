@@ -11,6 +11,7 @@
 #include "PassPlot.h"
 #include "PassTrace.h"
 #include "RenderError.h"
+#include "SofaHorizontalPlane.h"
 #include "TrackFile.h"
 
 #include "OutputLayout.h"
@@ -32,11 +33,17 @@ namespace
 // The plug-in's delay line holds 30 s; nothing emitted longer ago than that can still arrive.
 constexpr double longestTailSeconds = 31.0;
 // The delay-line interpolator sits a few samples behind the solved delay; the spaced pair's farther
-// capsule up to twice its base delay more.
+// capsule up to twice its base delay more; the binaural head's farther ear its longest interaural
+// delay more, and its responses ring on for their length.
 double tailMarginSamples (const MovantaAudioProcessor& processor, double sampleRate)
 {
-    const bool spacedPair = dsp::arrangementForIndex (processor.guiMicType.load()) == dsp::MicArrangement::spacedPair;
-    return 16.0 + (spacedPair ? 2.0 * dsp::spacedPairBaseDelay (sampleRate) : 0.0);
+    const auto arrangement = dsp::arrangementForIndex (processor.guiMicType.load());
+    if (arrangement == dsp::MicArrangement::binaural)
+    {
+        const auto& filters = processor.binauralRenderer.preparedFilters();
+        return 16.0 + std::ceil (filters.longestDelaySeconds * sampleRate) + filters.taps;
+    }
+    return 16.0 + (arrangement == dsp::MicArrangement::spacedPair ? 2.0 * dsp::spacedPairBaseDelay (sampleRate) : 0.0);
 }
 
 // The host's timeline: the render's own position, so that Timecode mode can follow it.
@@ -62,6 +69,18 @@ private:
     juce::int64 samples = 0;
     double seconds = 0.0;
 };
+
+dsp::HorizontalHrirs readHead (const std::string& path)
+{
+    try
+    {
+        return sofa::readHorizontalPlane (path);
+    }
+    catch (const sofa::SofaError& error)
+    {
+        throw RenderError (std::string ("--hrtf: ") + error.what());
+    }
+}
 
 void writePng (const OutputFile& file, const juce::Image& image)
 {
@@ -333,7 +352,13 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
         writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
                         commentFor (settings, sampleRate, fileChannels));
 
+    // A head from a SOFA file outlives the processor that renders with it.
+    std::optional<dsp::HorizontalHrirs> head;
+    if (! settings.hrtfPath.empty())
+        head = readHead (settings.hrtfPath);
     MovantaAudioProcessor processor;
+    if (head)
+        processor.binauralHead = &*head;
     RenderPlayHead playHead;
     processor.setPlayHead (&playHead);
     // The engine publishes every pass it starts, and its solve at the track's rate, into storage
