@@ -154,7 +154,7 @@ TEST_F (RenderBinaural, TimeAndLevelDifferencesFollowTheMeasuredHeadOverThePass)
         const double level = interauralLevelDifferenceDb (pass.left, pass.right, pass.rate, start, measuringWindow);
         const auto head = measuredHeadCues (degrees);
         EXPECT_NEAR (time * 1e6, head.timeSeconds * 1e6, 30.0) << degrees << " degrees";
-        EXPECT_NEAR (level, head.levelDb, 2.0) << degrees << " degrees";
+        EXPECT_NEAR (level, head.levelDb, 1.5) << degrees << " degrees";
         worstTime = std::max (worstTime, std::abs (time - head.timeSeconds));
         worstLevel = std::max (worstLevel, std::abs (level - head.levelDb));
         ++measured;
@@ -220,7 +220,9 @@ TEST_F (RenderBinaural, SinePassStaysInTheBandAnOmniRenderOccupies)
     const auto binaural = readAudio (juce::File (path ("binaural.wav")));
     ASSERT_EQ (omni.samples.getNumSamples(), binaural.samples.getNumSamples());
 
-    constexpr int window = 4096;
+    // Windows every 256 samples: a click between two windows' starts would still fall well inside
+    // one of them.
+    constexpr int window = 4096, hop = 256;
     const auto spectrumOf = [] (const float* samples) {
         std::vector<std::complex<double>> spectrum (window);
         for (int n = 0; n < window; ++n)
@@ -233,7 +235,7 @@ TEST_F (RenderBinaural, SinePassStaysInTheBandAnOmniRenderOccupies)
     };
     const int samples = omni.samples.getNumSamples();
     std::vector<double> windowEnergy;
-    for (int start = 0; start + window <= samples; start += 1024)
+    for (int start = 0; start + window <= samples; start += hop)
     {
         double sum = 0.0;
         for (const double e : spectrumOf (omni.samples.getReadPointer (0) + start))
@@ -243,7 +245,7 @@ TEST_F (RenderBinaural, SinePassStaysInTheBandAnOmniRenderOccupies)
     const double heard = *std::max_element (windowEnergy.begin(), windowEnergy.end()) * 1e-6;
 
     double worstDb = -300.0;
-    for (int start = 0, w = 0; start + window <= samples; start += 1024, ++w)
+    for (int start = 0, w = 0; start + window <= samples; start += hop, ++w)
     {
         if (windowEnergy[static_cast<size_t> (w)] < heard)
             continue;
