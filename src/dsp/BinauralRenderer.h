@@ -31,6 +31,10 @@ private:
     float delayedSource (double delaySamples) const noexcept;
 
     BinauralFilters filters;
+    // The interaural delay in samples at every grid direction, one more before the first and two
+    // after the last, read between them by Catmull-Rom interpolation: smooth in value and slope, at
+    // a fraction of the series' cost per sample.
+    std::vector<double> delayAtGrid;
     // The source's recent samples, for the interaural delay.
     std::vector<float> sourceRing;
     int sourceMask = 0;
