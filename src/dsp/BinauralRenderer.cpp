@@ -9,6 +9,33 @@
 
 namespace movanta::dsp
 {
+namespace
+{
+// Two taps' lanes side by side. Read through a pointer to the taps' four-lane arrays (hence may
+// alias), which are only 16-byte aligned.
+using EightLanes = float __attribute__ ((vector_size (32), aligned (16), may_alias));
+
+// The four lanes' sums of products over `taps` taps (a multiple of four). Two taps at a time, in
+// two running sums so that each addition need not wait for the one before: on a processor with
+// AVX2 (the second version, chosen when the library loads) one instruction does eight lanes, and
+// elsewhere each half is a four-lane instruction of its own. The responses at 192 kHz are over
+// 400 taps, the most arithmetic of any entry.
+__attribute__ ((target_clones ("avx2", "default"))) FourLanes
+sumOfProducts (const FourLanes* coefficients, const FourLanes* samples, int taps) noexcept
+{
+    const auto* c = reinterpret_cast<const EightLanes*> (coefficients);
+    const auto* x = reinterpret_cast<const EightLanes*> (samples);
+    EightLanes sums[2] {};
+    for (int k = 0; k < taps / 2; k += 2)
+    {
+        sums[0] += c[k] * x[k];
+        sums[1] += c[k + 1] * x[k + 1];
+    }
+    const EightLanes sum = sums[0] + sums[1];
+    return FourLanes { sum[0] + sum[4], sum[1] + sum[5], sum[2] + sum[6], sum[3] + sum[7] };
+}
+} // namespace
+
 void BinauralRenderer::prepare (BinauralFilters preparedFilters)
 {
     filters = std::move (preparedFilters);
@@ -75,20 +102,8 @@ void BinauralRenderer::process (float signal, double angleRadians, float& left, 
     earRing[static_cast<size_t> (earNewest)] = ears;
     earRing[static_cast<size_t> (earNewest + earRingSize)] = ears;
 
-    // Four running sums, so that each addition need not wait for the one before; the taps are a
-    // multiple of four.
-    const int taps = filters.taps;
-    const FourLanes* coefficients = filters.direction (lower);
-    const FourLanes* samples = earRing.data() + (earNewest + earRingSize - taps + 1);
-    FourLanes sums[4] {};
-    for (int k = 0; k < taps; k += 4)
-    {
-        sums[0] += coefficients[k] * samples[k];
-        sums[1] += coefficients[k + 1] * samples[k + 1];
-        sums[2] += coefficients[k + 2] * samples[k + 2];
-        sums[3] += coefficients[k + 3] * samples[k + 3];
-    }
-    const FourLanes sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    const FourLanes sum = sumOfProducts (filters.direction (lower),
+                                         earRing.data() + (earNewest + earRingSize - filters.taps + 1), filters.taps);
 
     left = sum[0] + between * (sum[1] - sum[0]);
     right = sum[2] + between * (sum[3] - sum[2]);
