@@ -1,6 +1,7 @@
 // Checks the interaural delay measure and its smooth curve: the delay between two copies of a
 // band-limited pulse, one shifted by a known fraction of a sample either way, is found to within a
-// microsecond (the ear resolves about 10 us); a fitted series through samples of a known curve
+// tenth of a microsecond (the ear resolves about 10 us; the sixteen-fold finer correlation alone
+// would leave up to 0.7 us); a fitted series through samples of a known curve
 // gives back that curve between the samples, so the time difference glides between measured
 // directions instead of stepping.
 #include "dsp/InterauralDelay.h"
@@ -35,7 +36,7 @@ TEST (InterauralDelay, FindsAFractionalDelayBetweenTheEarsWithItsSign)
     {
         const auto left = pulse (100.0 + shift, 512, rate);
         const auto right = pulse (100.0, 512, rate);
-        EXPECT_NEAR (interauralDelaySeconds (left, right, rate), shift / rate, 1e-6) << shift << " samples";
+        EXPECT_NEAR (interauralDelaySeconds (left, right, rate), shift / rate, 0.1e-6) << shift << " samples";
     }
 }
 
