@@ -10,6 +10,7 @@ packages=(
     xvfb xauth fonts-liberation
     libsndfile1-dev libsoxr-dev libmysofa-dev sox flac sndfile-programs parallel help2man
     lilv-utils liblilv-dev serdi jalv jackd2
+    python3-numpy python3-matplotlib
 )
 
 missing=()
