@@ -5,7 +5,8 @@
 // kind of block that restarts the pass, and the worst as a share of the block's real-time budget.
 // The blocks that refit an absorption bank are also timed on their own, as they carry the most
 // work of the ordinary blocks.
-// Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels).
+// Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels),
+// and through the binaural head, the entry with the most arithmetic per sample.
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -100,17 +101,16 @@ Summary summarise (std::vector<double> micros)
 class BlockTimer
 {
 public:
-    explicit BlockTimer (double rate, const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo())
+    explicit BlockTimer (double rate, const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo(),
+                         int micType = 5)
         : sampleRate (rate), buffer (output.size(), blockSize)
     {
         buffer.clear();
         processor.setPlayHead (&playHead);
         processor.guiTimeMode = 1;
+        processor.guiMicType = micType;
         if (output != juce::AudioChannelSet::stereo())
-        {
             processor.setChannelLayoutOfBus (false, 0, output);
-            processor.guiMicType = 11; // TOA: the entry that renders any multichannel bus
-        }
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
@@ -274,12 +274,20 @@ void measureRate (double rate)
         ordinary.push_back (timer.processCold());
     printRow ("ordinary", summarise (ordinary), budgetMicros);
 
-    BlockTimer ambisonicTimer (rate, juce::AudioChannelSet::ambisonic (3));
+    // TOA: the entry that renders any multichannel bus.
+    BlockTimer ambisonicTimer (rate, juce::AudioChannelSet::ambisonic (3), 11);
     ambisonicTimer.run (static_cast<int> (rate / blockSize));
     std::vector<double> ambisonic;
     for (int b = 0; b < ordinaryBlocks; ++b)
         ambisonic.push_back (ambisonicTimer.processCold());
     printRow ("ordinary TOA", summarise (ambisonic), budgetMicros);
+
+    BlockTimer binauralTimer (rate, juce::AudioChannelSet::stereo(), 12);
+    binauralTimer.run (static_cast<int> (rate / blockSize));
+    std::vector<double> binaural;
+    for (int b = 0; b < ordinaryBlocks; ++b)
+        binaural.push_back (binauralTimer.processCold());
+    printRow ("binaural", summarise (binaural), budgetMicros);
     printRow ("refit begins", summarise (timeRefitBlocks (rate, true)), budgetMicros);
     printRow ("refit runs", summarise (timeRefitBlocks (rate, false)), budgetMicros);
 

@@ -45,4 +45,8 @@ pass example-insect --source buzz --frequency 220 --speed 3mph --mic-distance 3.
 # (-90 degrees), so the source comes from the front and leaves behind on the right.
 pass example-surround --source buzz --speed 60mph --mic 5.1 --mic-rotation -90
 
+# The binaural entry for the guide's microphone section: its cues over a noise pass, measured from the
+# render, and the two ears of a buzz pass as spectrograms (numpy and matplotlib, Debian's).
+/usr/bin/python3 scripts/binaural-plot.py "$render" "$images/example-binaural.png"
+
 echo "Pictures in $images: $(cd "$images" && ls -- *.png | tr '\n' ' ')"

@@ -277,6 +277,13 @@ void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
     // The fit's working lists get their largest size here, so a rebuild on the audio thread
     // never allocates.
     movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
+    // Hosts prepare again for many reasons; the head's filters are only made anew for a new rate.
+    if (preparedBinauralHead != binauralHead || binauralRenderer.preparedFilters().sampleRate != newSampleRate
+        || binauralRenderer.preparedFilters().taps == 0)
+    {
+        binauralRenderer.prepare (movanta::dsp::prepareBinauralFilters (*binauralHead, newSampleRate));
+        preparedBinauralHead = binauralHead;
+    }
     processorLayoutsChanged();
 
     lastSourceSpeedRaw = -1.0f;
@@ -308,6 +315,7 @@ void MovantaAudioProcessor::resetMotionState()
 
     std::fill (std::begin (spacedBuffer), std::end (spacedBuffer), 0.0f);
     spacedWriteIndex = 0;
+    binauralRenderer.reset();
 
     readoutMotionState.store (0, std::memory_order_release);
 }
@@ -602,6 +610,12 @@ void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, doubl
         left = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.left);
         right = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.right);
         spacedWriteIndex = (newest + 1) % ringSize;
+        return;
+    }
+
+    if (arrangement == MicArrangement::binaural)
+    {
+        binauralRenderer.process (static_cast<float> (gain * filtered), angle, left, right);
         return;
     }
 

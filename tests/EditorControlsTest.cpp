@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 using movanta::test::defaultRawValue;
@@ -114,8 +115,9 @@ TEST (EditorControls, SelectorsOfferTheirItemsAndStartFromTheSettings)
     EXPECT_EQ (editor->unitsBox.getItemText (1), "km/h / m / C");
     EXPECT_EQ (editor->directionBox.getItemText (0), "Left -> Right");
     EXPECT_EQ (editor->directionBox.getItemText (1), "Left <- Right");
-    ASSERT_EQ (editor->micTypeBox.getNumItems(), 12);
-    for (int i = 0; i < 12; ++i)
+    constexpr int entries = static_cast<int> (std::size (movanta::test::microphoneListOnAStereoBus));
+    ASSERT_EQ (editor->micTypeBox.getNumItems(), entries);
+    for (int i = 0; i < entries; ++i)
     {
         EXPECT_EQ (editor->micTypeBox.getItemText (i), movanta::test::microphoneListOnAStereoBus[i]);
         EXPECT_EQ (editor->micTypeBox.getItemId (i), i + 1);
@@ -136,7 +138,7 @@ TEST (EditorControls, OpeningWritesNothingBackEvenForSettingsOutsideTheLists)
 {
     MovantaAudioProcessor processor;
     processor.guiUnits = 7;
-    processor.guiMicType = 12;
+    processor.guiMicType = 13;
 
     {
         auto editor = std::make_unique<MovantaAudioProcessorEditor> (processor);
@@ -156,7 +158,7 @@ TEST (EditorControls, OpeningWritesNothingBackEvenForSettingsOutsideTheLists)
     }
 
     EXPECT_EQ (processor.guiUnits.load(), 7);
-    EXPECT_EQ (processor.guiMicType.load(), 12);
+    EXPECT_EQ (processor.guiMicType.load(), 13);
     EXPECT_FALSE (processor.guiDirectionFlipped.load());
 
     processor.guiMicType = -1;
@@ -553,12 +555,17 @@ TEST (EditorControls, TimerTickFollowsSettingsRestoredWhileTheWindowIsOpen)
     EXPECT_EQ (p.guiMicType.load(), 5);
     EXPECT_EQ (editor->micDistanceValue.getText(), "10.0 ft");
 
-    // A restored setting outside the lists selects nothing and stays as it was.
+    // The last entry of the list, restored, is shown.
     p.guiMicType = 12;
+    editor->timerCallback();
+    EXPECT_EQ (editor->micTypeBox.getText(), "Binaural (headphones)");
+
+    // A restored setting outside the lists selects nothing and stays as it was.
+    p.guiMicType = 13;
     p.guiUnits = -3;
     editor->timerCallback();
     EXPECT_EQ (editor->micTypeBox.getText(), "");
     EXPECT_EQ (editor->unitsBox.getText(), "");
-    EXPECT_EQ (p.guiMicType.load(), 12);
+    EXPECT_EQ (p.guiMicType.load(), 13);
     EXPECT_EQ (p.guiUnits.load(), -3);
 }

@@ -4,6 +4,8 @@
 #include "DrawnTable.h"
 #include "LabelRecord.h"
 #include "OptionTable.h"
+#include "SofaHorizontalPlane.h"
+#include "dsp/Microphone.h"
 #include "dsp/OutputFormat.h"
 #include "text/MicTypeText.h"
 #include "text/NumberText.h"
@@ -405,6 +407,20 @@ CommandLine settingsFrom (const GivenOptions& given)
     }
 
     settings.micType = choice ("mic", 5);
+    if (has ("hrtf"))
+    {
+        if (dsp::arrangementForIndex (settings.micType) != dsp::MicArrangement::binaural)
+            throw Failure { "--hrtf applies only to --mic binaural" };
+        settings.hrtfPath = value ("hrtf");
+        try
+        {
+            sofa::readHorizontalPlane (settings.hrtfPath);
+        }
+        catch (const sofa::SofaError& error)
+        {
+            throw Failure { std::string ("--hrtf: ") + error.what() };
+        }
+    }
     settings.directionFlipped = choice ("direction", 0) == 1;
     settings.timeMode = static_cast<TimeMode> (choice ("mode", 0));
     if (has ("passes") && settings.timeMode != TimeMode::loop)

@@ -95,7 +95,8 @@ std::string helpText()
             + choiceHelp ("direction");
     text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")
             + controlHelp ("humidity");
-    text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic");
+    text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic")
+            + pathHelp ("hrtf");
     text += "\nTime and gain\n" + controlHelp ("time-to-peak") + controlHelp ("gain") + choiceHelp ("mode")
             + numberHelp ("passes") + numberHelp ("start");
     text += "\n  -h, --help                Shows this text.\n\n"

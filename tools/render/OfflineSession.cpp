@@ -1,6 +1,7 @@
 #include "OfflineSession.h"
 
 #include "RenderError.h"
+#include "SofaHorizontalPlane.h"
 
 #include "OutputLayout.h"
 #include "dsp/Microphone.h"
@@ -19,8 +20,27 @@ constexpr double longestTailSeconds = 31.0;
 // capsule up to twice its base delay more.
 double tailMarginSamples (const MovantaAudioProcessor& processor, double sampleRate)
 {
-    const bool spacedPair = dsp::arrangementForIndex (processor.guiMicType.load()) == dsp::MicArrangement::spacedPair;
-    return 16.0 + (spacedPair ? 2.0 * dsp::spacedPairBaseDelay (sampleRate) : 0.0);
+    const auto arrangement = dsp::arrangementForIndex (processor.guiMicType.load());
+    if (arrangement == dsp::MicArrangement::binaural)
+    {
+        const auto& filters = processor.binauralRenderer.preparedFilters();
+        return 16.0 + std::ceil (filters.longestDelaySeconds * sampleRate) + filters.taps;
+    }
+    return 16.0 + (arrangement == dsp::MicArrangement::spacedPair ? 2.0 * dsp::spacedPairBaseDelay (sampleRate) : 0.0);
+}
+
+std::optional<dsp::HorizontalHrirs> headFor (const RenderSettings& settings)
+{
+    if (settings.hrtfPath.empty())
+        return std::nullopt;
+    try
+    {
+        return sofa::readHorizontalPlane (settings.hrtfPath);
+    }
+    catch (const sofa::SofaError& error)
+    {
+        throw RenderError (std::string ("--hrtf: ") + error.what());
+    }
 }
 
 juce::int64 samplesOf (double seconds, double sampleRate)
@@ -114,7 +134,7 @@ OfflineSession::OfflineSession (const RenderSettings& settingsToUse, std::unique
       exactLength (settings.lengthSeconds > 0.0 ? samplesOf (settings.lengthSeconds, sampleRate) : 0),
       // A file's header may claim more audio than it holds; the render ends with the audio that is
       // really there, so these shrink once the input comes up short.
-      inputLength (input->lengthInSamples()), longestLength (longestLengthFor (inputLength)),
+      inputLength (input->lengthInSamples()), longestLength (longestLengthFor (inputLength)), head (headFor (settings)),
       playHead (std::make_unique<PlayHead>()),
       // The engine publishes every pass it starts, and its solve at the track's rate, into storage
       // sized here; it is drained after every block.
@@ -124,6 +144,8 @@ OfflineSession::OfflineSession (const RenderSettings& settingsToUse, std::unique
 {
     movantaProcessor.setPlayHead (playHead.get());
     movantaProcessor.passRecorder = &recorder;
+    if (head)
+        movantaProcessor.binauralHead = &*head;
     configure (movantaProcessor, settings, input->channelCount(), sampleRate, blockSize, format);
 }
 

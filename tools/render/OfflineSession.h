@@ -6,10 +6,12 @@
 #include "RenderSettings.h"
 
 #include "PluginProcessor.h"
+#include "dsp/HrirSet.h"
 #include "dsp/OutputFormat.h"
 #include "dsp/PassRecorder.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The plug-in's processor driven offline, block by block, the way a host drives it: configured from
@@ -79,7 +81,9 @@ private:
     juce::int64 inputLength;
     juce::int64 longestLength;
 
-    // The processor holds pointers to these, so they outlive it.
+    // The processor holds pointers to these, so they outlive it. The head is the settings' SOFA file,
+    // or none for the plug-in's built-in one.
+    std::optional<dsp::HorizontalHrirs> head;
     class PlayHead;
     std::unique_ptr<PlayHead> playHead;
     dsp::PassRecorder recorder;

@@ -59,6 +59,7 @@ struct RenderSettings
     int passes = 1;            // Loop mode: how many times the pass runs
     double startSeconds = 0.0; // host timeline position of the first sample
     bool metric = false;       // `guiUnits`: what the editor snapshot shows
+    std::string hrtfPath;      // the binaural entry's head, a SOFA file; empty: the built-in one
 
     std::string outputPath;
     double sampleRate = 0.0; // 0: the input file's rate, 48000 for built-in sources
