@@ -5,6 +5,7 @@
 #include "HeldOutput.h"
 #include "OptionTable.h"
 #include "OutputFile.h"
+#include "TemporaryFiles.h"
 #include "PassDescription.h"
 #include "PassInput.h"
 #include "PassHistory.h"
@@ -254,7 +255,7 @@ std::string signedDbText (double decibels)
 const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
 
-RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress)
+RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress, const RenderFinished& finished)
 {
     std::unique_ptr<AudioFileReader> reader;
     if (settings.source == SourceKind::file)
@@ -495,30 +496,19 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (track)
         track->close();
     writer->close();
-    audioFile.commit();
-    if (trackOutput)
-        trackOutput->commit();
-    if (plotFile)
-        plotFile->commit();
-    if (snapshotFile)
-        snapshotFile->commit();
 
     RenderResult result;
     result.output.lengthSamples = rendered;
     result.output.sampleRate = sampleRate;
     result.output.cut = exactLength > 0 && ! endedByItself;
-    result.output.passes = passLog.labels (rendered, sourceSampleRate);
+    result.output.passes = passLog.labels (rendered, sourceSampleRate, static_cast<double> (inputLength) / sampleRate);
     result.output.sourceSampleRate = sourceSampleRate;
     if (settings.normalizeDbfs)
         result.output.normalizeGain = static_cast<double> (normalizeGain);
-    // A Loop never ends by itself: --length cuts the file when it ends before the last pass it
-    // started has (that pass ends where its clock wraps, two times to peak from its start).
+    // A Loop never ends by itself: --length cuts the file when it ends before the closest approach
+    // of the last pass it holds has arrived.
     if (settings.timeMode == TimeMode::loop && exactLength > 0 && ! result.output.passes.empty())
-    {
-        const auto& last = result.output.passes.back().start;
-        result.output.cut = samplesOf (dsp::outputSecondsAt (last, 2.0 * last.motion.timeToPeak, sampleRate))
-                            > rendered;
-    }
+        result.output.cut = result.output.passes.back().arrivalSample >= rendered;
 
     const bool severalSignalPasses = settings.timeMode == TimeMode::signal && result.output.passes.size() > 1;
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
@@ -538,6 +528,17 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (result.output.cut)
         summary += "; cut at --length";
     result.summary = summary;
+
+    const auto hold = holdCommits();
+    audioFile.commit();
+    if (trackOutput)
+        trackOutput->commit();
+    if (plotFile)
+        plotFile->commit();
+    if (snapshotFile)
+        snapshotFile->commit();
+    if (finished)
+        finished (result);
     return result;
 }
 } // namespace movanta::render
