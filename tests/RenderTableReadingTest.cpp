@@ -7,7 +7,8 @@
 // renders; shard numbers beyond 32 bits read whole; numbers in hexadecimal refused; and the messages
 // for a command line that contradicts itself or a seed that changes nothing; a table read from a
 // pipe; control characters in a cell refused, and escaped wherever a message repeats them; limits
-// that depend on another option checked before drawing. Each of these, done
+// that depend on another option checked before drawing; a header ending in a comma read, and a table
+// written again that renders the same files on its own. Each of these, done
 // wrong, renders files the user did not ask for, or fails rows at random, without a clear word.
 #include "RenderProgram.h"
 
@@ -355,4 +356,33 @@ TEST_F (RenderTableReading, UnreadableCellsAreRefusedWithWhereAndWhyAndShownEsca
     run = runWithErrors ({ "--speed", "3\x01", "--source", "sine", "--output", path ("x.wav") });
     EXPECT_EQ (run.exitCode, 2);
     EXPECT_TRUE (run.captured.contains ("--speed: unknown unit '\\x01'")) << run.captured;
+}
+
+TEST_F (RenderTableReading, ATableWrittenAgainRendersTheSameFilesOnItsOwn)
+{
+    // A spreadsheet's header ending in a comma (an unnamed column, empty in every row) is read; the
+    // table written again holds the command line's settings too, so that it alone renders the same
+    // bytes: a data set must be reproducible from its table.
+    writeBytes (folder.getChildFile ("sheet.csv"), "output,speed,\na.wav,30,\nb.wav,40 mph,\n");
+    ASSERT_TRUE (folder.getChildFile ("first").createDirectory() && folder.getChildFile ("again").createDirectory());
+    auto run = runWithErrors ({ "--manifest", path ("sheet.csv"), "--source", "buzz", "--duration", "0.1",
+                                "--sample-rate", "16000", "--output-folder", path ("first"), "--manifest-out",
+                                path ("written.csv") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    run = runWithErrors ({ "--manifest", path ("written.csv"), "--output-folder", path ("again") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    for (const char* name : { "a.wav", "b.wav" })
+    {
+        juce::MemoryBlock first, again;
+        ASSERT_TRUE (folder.getChildFile ("first").getChildFile (name).loadFileAsData (first));
+        ASSERT_TRUE (folder.getChildFile ("again").getChildFile (name).loadFileAsData (again));
+        EXPECT_TRUE (first == again) << name;
+    }
+
+    // A value under the unnamed column is refused: which option it was meant for cannot be told.
+    writeBytes (folder.getChildFile ("sheet.csv"), "output,speed,\na.wav,30,omni\n");
+    run = runWithErrors ({ "--manifest", path ("sheet.csv"), "--source", "sine", "--output-folder", path ("first") });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains ("line 2 has the value 'omni' under the header's unnamed last column"))
+        << run.captured;
 }

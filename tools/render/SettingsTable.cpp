@@ -323,7 +323,8 @@ struct SettingsTableReader::State
     std::string path;
     bool jsonLines = false;
     std::vector<std::string> columns;
-    int line = 1; // the line the next record starts on
+    bool unnamedLastColumn = false; // a CSV header ending with a comma
+    int line = 1;                   // the line the next record starts on
     int rows = 0;
     std::vector<std::string> fields;
     std::string text;
@@ -344,6 +345,11 @@ SettingsTableReader::SettingsTableReader (const std::string& path) : state (std:
     {
         if (! nextCsvRecord (s.file, s.columns, s.line))
             throw Failure { "the file is empty; the first line names the columns" };
+        // A spreadsheet may end its header with a comma: an unnamed last column, taken while every
+        // row leaves it empty.
+        s.unnamedLastColumn = s.columns.size() > 1 && trimmed (s.columns.back()).empty();
+        if (s.unnamedLastColumn)
+            s.columns.pop_back();
         for (auto& column : s.columns)
         {
             column = trimmed (column);
@@ -389,6 +395,13 @@ bool SettingsTableReader::next (SettingsRow& row)
                     return false;
                 for (auto& field : s.fields)
                     field = trimmed (field);
+                if (s.unnamedLastColumn && s.fields.size() == s.columns.size() + 1)
+                {
+                    if (! s.fields.back().empty())
+                        throw Failure { "has the value '" + printable (s.fields.back())
+                                        + "' under the header's unnamed last column" };
+                    s.fields.pop_back();
+                }
                 const bool blank = std::all_of (s.fields.begin(), s.fields.end(),
                                                 [] (const std::string& field) { return field.empty(); });
                 if (! blank && s.fields.size() != s.columns.size())

@@ -333,7 +333,13 @@ CommandLine tableFrom (const GivenOptions& given)
     std::vector<std::string> columns;
     const auto checkRow = [&] (const SettingsRow& row) {
         if (! table.tableOutPath.empty())
-            table.tableCsv += settingsCsvRow (columns, row);
+        {
+            // With the command line's defaults filled in, so that the table alone renders the same files.
+            auto effective = row;
+            for (const auto& [name, values] : rowOptions (defaults, row))
+                effective.values[name] = values.front();
+            table.tableCsv += settingsCsvRow (columns, effective);
+        }
         const bool inShard = (static_cast<std::int64_t> (row.number) - 1) % table.shardCount == table.shardIndex - 1;
         TableRow checked;
         checked.number = row.number;
@@ -427,6 +433,9 @@ CommandLine tableFrom (const GivenOptions& given)
                     {}
                     columns = keys.columns();
                 }
+                for (const auto& [name, values] : defaults)
+                    if (std::find (columns.begin(), columns.end(), name) == columns.end())
+                        columns.push_back (name);
                 table.tableCsv = settingsCsvRow (columns, {});
             }
             refuseColumns (reader.columns());
