@@ -120,17 +120,21 @@ std::vector<std::string> extremeValues (const DrawnOption& option)
     const auto high = leadingNumber (option.given.substr (dots + 2), highUnit);
     if (! low || ! high)
         return {};
-    const auto& unit = highUnit.empty() ? lowUnit : highUnit;
-    double lowest = *low, highest = *high;
+    // Each end as typed, the other's unit given to one without.
+    std::vector<std::string> ends = { trimmed (option.given.substr (0, dots)),
+                                      trimmed (option.given.substr (dots + 2)) };
+    if (lowUnit.empty() && ! highUnit.empty())
+        ends[0] += " " + highUnit;
+    if (highUnit.empty() && ! lowUnit.empty())
+        ends[1] += " " + lowUnit;
     if (option.wholeNumber)
     {
-        lowest = std::ceil (lowest);
-        highest = std::floor (highest);
+        const double lowest = std::ceil (*low), highest = std::floor (*high);
         if (lowest > highest)
             throw Failure { "--" + option.name + ": '" + shortened (option.given) + "' holds no whole number" };
+        ends = { exactNumber (lowest), exactNumber (highest) }; // whole-number options have no unit
     }
-    const auto withUnit = [&unit] (double value) { return exactNumber (value) + (unit.empty() ? "" : " " + unit); };
-    return { withUnit (lowest), withUnit (highest) };
+    return ends;
 }
 
 // A drawn value goes no further than its option does, so a range beyond the option is refused
@@ -168,8 +172,7 @@ void refuseValuesBeyondTheOption (const DrawnOption& option, bool metric)
 void refuseValuesBeyondOtherOptions (const DrawnOption& option, const std::vector<DrawnOption>& drawn,
                                      const std::vector<std::pair<std::string, std::string>>& constant)
 {
-    const std::vector<std::vector<std::string>> related = { { "frequency", "sample-rate" },
-                                                            { "normalize", "bits", "format" } };
+    const std::vector<std::vector<std::string>> related = { { "frequency", "sample-rate" }, { "normalize", "bits" } };
     for (const auto& group : related)
     {
         if (std::find (group.begin(), group.end(), option.name) == group.end())
@@ -193,9 +196,10 @@ void refuseValuesBeyondOtherOptions (const DrawnOption& option, const std::vecto
             }
             catch (const Failure& failure)
             {
+                // A limit's message starts "--frequency: ..."; one that the option does not apply
+                // ("--frequency applies only to ...") is each row's to report.
                 const bool aboutTheGroup = std::any_of (group.begin(), group.end(), [&] (const std::string& name) {
-                    return failure.message.rfind ("--" + name + ":", 0) == 0
-                           || failure.message.rfind ("--" + name + " ", 0) == 0;
+                    return failure.message.rfind ("--" + name + ":", 0) == 0;
                 });
                 if (! aboutTheGroup)
                     continue; // not this option's limit: the row says what is wrong
