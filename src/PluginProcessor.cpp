@@ -516,7 +516,8 @@ void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::d
     if (passStartPending)
     {
         passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped,
-                                   propagationSolver.lateBranchAloneFromSeconds());
+                                   propagationSolver.lateBranchAloneFromSeconds(),
+                                   propagationSolver.lateBranchFadeInFromSeconds());
         passStartPending = false;
     }
     if (passRecorder->trackPointDue (sampleIndex))

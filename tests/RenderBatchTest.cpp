@@ -5,7 +5,8 @@
 // middle of a render that would take hours leave no temporary file, nor do a closed standard output
 // and a file-size limit; a plot of a render hundreds of thousands of blocks long is drawn; and a
 // name too long for its folder is refused before the render. A user would meet each of these as
-// lost work or a disk filling up. Each interruption comes on an event (the temporary file
+// lost work or a disk filling up; a table interrupted while its short rows finish by the hundred
+// leaves a label for exactly the files it finished. Each interruption comes on an event (the temporary file
 // appearing, the reader already gone), never after a set time.
 #include "RenderProgram.h"
 #include "SpawnedProgram.h"
@@ -167,6 +168,9 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
         render.signal (interrupt.signal);
         EXPECT_EQ (render.waitForExit(), 128 + interrupt.signal) << interrupt.name << ": " << render.errors();
         EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.name << ": " << filesInFolder().joinIntoString (", ");
+        // --help's exit statuses name the one a script then sees.
+        EXPECT_TRUE (runRender ({ "--help" }, false).captured.contains (juce::String (128 + interrupt.signal)))
+            << interrupt.name;
     }
 }
 
@@ -420,4 +424,47 @@ TEST_F (RenderBatch, AnInterruptedTableLeavesTheLabelsOfTheRowsItFinished)
     EXPECT_TRUE (lines[1].startsWith ("1," + path ("one.wav") + ","));
     EXPECT_TRUE (lines[2].startsWith ("2," + path ("two.wav") + ","));
     EXPECT_EQ (filesInFolder().joinIntoString (","), "labels.csv,one.wav,table.csv,two.wav");
+}
+
+TEST_F (RenderBatch, AnInterruptedTableLabelsEveryFileItFinishedAndNoOther)
+{
+    // Rows of a hundredth of a second finish by the hundred a second on two threads, so renders go
+    // on renaming files into place while an interrupt writes the labels. Ctrl-C once a few hundred
+    // are there must leave exactly one label for every output file, and no label without its file:
+    // a data set whose files and labels disagree trains on the wrong answers.
+    const auto outputs = folder.getChildFile ("many");
+    ASSERT_TRUE (outputs.createDirectory());
+    SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--count", "20000", "--source", "sine", "--sample-rate", "8000",
+                             "--time-to-peak", "0.01", "--duration", "0.01", "--jobs", "2", "--output-folder",
+                             outputs.getFullPathName(), "--labels", path ("labels.jsonl") });
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForFileIn (
+                     outputs, [] (const juce::String& name) { return name == "pass-00300.wav"; }, &render)
+                     .isNotEmpty())
+        << "the 300th row never finished";
+    render.signal (SIGINT);
+    ASSERT_EQ (render.waitForExit(), 128 + SIGINT) << render.errors();
+
+    juce::StringArray files, labelled;
+    for (const auto& entry : juce::RangedDirectoryIterator (outputs, false, "*", juce::File::findFiles))
+        files.add (entry.getFile().getFileName());
+    for (const auto& line : linesOf (folder.getChildFile ("labels.jsonl").loadFileAsString()))
+        labelled.add (juce::File (juce::JSON::parse (line)["output"].toString()).getFileName());
+    files.sort (false);
+    labelled.sort (false);
+    EXPECT_GE (files.size(), 300);
+    EXPECT_TRUE (render.errors().contains ("the labels of the " + juce::String (files.size()) + " rows finished"))
+        << render.errors();
+    juce::StringArray unlabelled, withoutFile;
+    for (const auto& file : files)
+        if (! labelled.contains (file))
+            unlabelled.add (file);
+    for (const auto& label : labelled)
+        if (! files.contains (label))
+            withoutFile.add (label);
+    EXPECT_TRUE (unlabelled.isEmpty()) << unlabelled.size() << " files without a label, as "
+                                       << unlabelled.joinIntoString (", ").substring (0, 200);
+    EXPECT_TRUE (withoutFile.isEmpty()) << withoutFile.size() << " labels without a file, as "
+                                        << withoutFile.joinIntoString (", ").substring (0, 200);
+    EXPECT_EQ (files.size(), labelled.size()); // one label each
 }

@@ -4,7 +4,11 @@
 // pass heard in the audio (the instantaneous frequency of a sine crosses the source frequency at the
 // labelled arrival of the closest approach, and the approaching and receding pitches give the
 // labelled speed), and the track agrees with the labels; a Signal-mode file with a gap has two
-// passes, and every Loop pass is labelled one period after the one before; --length is exact; a
+// passes, and every Loop pass is labelled one period after the one before, the file holding as
+// many passes as asked for and cut only when it ends before a closest approach arrives; a pass
+// emitted after the source has ended is not heard, as the audio shows, and one whose closest approach
+// arrives during the engine's branch cross-fade is not hidden; two rows through a linked folder are
+// one file and refused; a quantity that does not apply is an empty CSV cell; --length is exact; a
 // seed chooses the noise; and the shards of a table, run with GNU parallel as the README shows, add
 // up to the single run bit for bit. A wrong label in a training set is silent: nothing but a check
 // against the sound finds it.
@@ -141,11 +145,15 @@ TEST_F (RenderDataSet, TableRendersItsGoodRowsAndNamesTheBadOnesByRowAndColumn)
         EXPECT_EQ (labels[1].at ("row"), "4");
         EXPECT_NEAR (labels[0].at ("initial_speed_mps").getDoubleValue(), 30.0 * 0.44704, 0.01);
         EXPECT_NEAR (labels[1].at ("initial_speed_mps").getDoubleValue(), 50.0 / 3.6, 0.01);
+        // What does not apply is an empty cell, as the README says: no normalizing, and a pass that
+        // never outruns its sound.
+        EXPECT_EQ (labels[0].at ("normalize_gain"), "");
+        EXPECT_EQ (labels[0].at ("late_branch_alone_from_s"), "");
     }
 }
 
-// A row whose output or track would replace another row's under another spelling of the same name,
-// or a table file that would replace the settings table itself, is refused before anything is
+// A row whose output or track would replace another row's under another spelling of the same name
+// or through a link to its folder, or a table file that would replace the settings table itself, is refused before anything is
 // written; the tracks of the rows that render come at the rate asked for.
 TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
 {
@@ -159,7 +167,10 @@ TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
                                    + out.getChildFile ("x.wav").getFullPathName()
                                    + "\n"
                                      "sine,e.wav\n"
-                                     "sine,sub/e.wav\n";
+                                     "sine,sub/e.wav\n"
+                                     "sine,sub/f.wav\n"
+                                     "sine,link/f.wav\n";
+    ASSERT_TRUE (out.getChildFile ("sub").createSymbolicLink (out.getChildFile ("link"), false));
     ASSERT_TRUE (table.replaceWithText (tableText));
     const auto tableAsWritten = table.loadFileAsString();
 
@@ -172,6 +183,9 @@ TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
     EXPECT_TRUE (run.captured.contains ("is already written by row 1")) << run.captured;
     EXPECT_TRUE (run.captured.contains ("row 4, column track:")) << run.captured;
     EXPECT_TRUE (run.captured.contains ("is already written by row 3")) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("row 6, column output: '" + out.getChildFile ("link/f.wav").getFullPathName()
+                                        + "' is already written by row 5"))
+        << run.captured;
     EXPECT_FALSE (out.getChildFile ("sub/e.wav").exists());
 
     const auto track = readCsvRecords (tracks.getChildFile ("x.csv"));
@@ -506,23 +520,79 @@ TEST_F (RenderDataSet, EveryLoopPassIsLabelledOnePeriodAfterTheOneBefore)
     ASSERT_EQ (run.exitCode, 0) << run.captured;
     const auto label = readCsvRecords (folder.getChildFile ("loop.csv")).at (0);
     // The pass clock reads one sample period at the first sample, so the last sample of three
-    // periods is already the first of a fourth pass: labelled, and not heard.
-    EXPECT_EQ (label.at ("pass_count"), "4");
+    // periods is already the first of a fourth pass, which holds none of its sound: the file holds
+    // the three passes asked for, as the README counts them.
+    EXPECT_EQ (label.at ("pass_count"), "3");
     const auto emissions = juce::StringArray::fromTokens (label.at ("emission_s"), ";", "");
     const auto arrivals = juce::StringArray::fromTokens (label.at ("arrival_s"), ";", "");
-    ASSERT_EQ (emissions.size(), 4);
-    ASSERT_EQ (arrivals.size(), 4);
+    ASSERT_EQ (emissions.size(), 3);
+    ASSERT_EQ (arrivals.size(), 3);
     // Two times to peak, as the engine maps the control (0.2 s in single precision).
     const double period = 2.0 * label.at ("time_to_peak_s").getDoubleValue();
     EXPECT_NEAR (period, 0.4, 1e-6);
-    for (int pass = 1; pass < 4; ++pass)
+    for (int pass = 1; pass < 3; ++pass)
     {
         EXPECT_NEAR (emissions[pass].getDoubleValue() - emissions[pass - 1].getDoubleValue(), period, 1e-9);
         EXPECT_NEAR (arrivals[pass].getDoubleValue() - arrivals[pass - 1].getDoubleValue(), period, 1e-9);
     }
-    EXPECT_EQ (label.at ("heard"), "true;true;true;false");
-    EXPECT_EQ (juce::StringArray::fromTokens (label.at ("start_sample"), ";", "")[3],
-               juce::String (label.at ("length_samples").getLargeIntValue() - 1));
+    EXPECT_EQ (label.at ("heard"), "true;true;true");
+}
+
+TEST_F (RenderDataSet, ALoopIsCutOnlyWhenItEndsBeforeAClosestApproachArrives)
+{
+    // Passes of 1 s at 8 kHz: starts near 0, 1 and 2 s, each closest approach heard half a period
+    // (plus the flight of its sound) after its start. --length 2 holds two whole passes, as
+    // --passes 2 does; 2.6 s holds the third pass's closest approach too; 2.4 s ends before it.
+    struct Case
+    {
+        const char* length;
+        int passCount;
+        bool cut;
+    };
+    for (const auto& c :
+         { Case { nullptr, 2, false }, Case { "2.0", 2, false }, Case { "2.6", 3, false }, Case { "2.4", 3, true } })
+    {
+        juce::StringArray arguments { "--source", "sine",          "--sample-rate", "8000",           "--time-to-peak",
+                                      "0.5",      "--mode",        "loop",          "--passes",       "2",
+                                      "--output", path ("lp.wav"), "--labels",      path ("lp.jsonl") };
+        if (c.length != nullptr)
+            arguments.addArray ({ "--length", c.length });
+        const auto run = runRender (arguments, true);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto label = juce::JSON::parse (folder.getChildFile ("lp.jsonl").loadFileAsString());
+        const auto what = juce::String ("--length ") + (c.length != nullptr ? c.length : "none");
+        EXPECT_EQ (static_cast<int> (label["pass_count"]), c.passCount) << what;
+        EXPECT_EQ (static_cast<bool> (label["cut"]), c.cut) << what;
+        const auto* passes = label["passes"].getArray();
+        ASSERT_NE (passes, nullptr);
+        const auto& last = passes->getLast();
+        // Heard exactly when the file holds the last pass's closest approach, which cut says.
+        EXPECT_EQ (static_cast<bool> (last["heard"]), ! c.cut) << what;
+    }
+}
+
+TEST_F (RenderDataSet, ALoopPassEmittedAfterTheSourceHasEndedIsNotHeard)
+{
+    // A source of 1 s under three Loop passes of 1 s: only the first closest approach is emitted
+    // while the source sounds; the others carry silence, so the file holds no sound around their
+    // arrival. Heard must say what the file holds, measured here in the audio itself.
+    const auto run = runRender ({ "--source", "sine", "--duration", "1", "--sample-rate", "8000", "--time-to-peak",
+                                  "0.5", "--mode", "loop", "--passes", "3", "--mic", "omni", "--output",
+                                  path ("short.wav"), "--labels", path ("short.jsonl") },
+                                true);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto audio = readAudio (folder.getChildFile ("short.wav"));
+    const auto label = juce::JSON::parse (folder.getChildFile ("short.jsonl").loadFileAsString());
+    const auto* passes = label["passes"].getArray();
+    ASSERT_NE (passes, nullptr);
+    ASSERT_EQ (passes->size(), 3);
+    for (const auto& pass : *passes)
+    {
+        const auto arrival = static_cast<int> (static_cast<juce::int64> (pass["arrival_sample"]));
+        const bool sounds = audio.samples.getMagnitude (0, arrival - 80, 160) > 0.01f;
+        EXPECT_EQ (static_cast<bool> (pass["heard"]), sounds) << "pass " << pass["pass"].toString();
+        EXPECT_EQ (sounds, static_cast<int> (pass["pass"]) == 1) << "pass " << pass["pass"].toString();
+    }
 }
 
 namespace
@@ -622,6 +692,30 @@ TEST_F (RenderDataSet, ASupersonicPassWhoseClosestApproachArrivesUnheardSaysSo)
     EXPECT_LT (arrival (timeToPeak), arrival (foldEntry));
     EXPECT_TRUE (static_cast<bool> (pass["closest_hidden"]));
     EXPECT_FALSE (static_cast<bool> (pass["heard"]));
+
+    // Barely faster than sound (337 m/s at the closest point): the closest approach
+    // arrives 4 ms before the earlier emissions end, while the engine's 5 ms cross-fade already
+    // brings in the later ones. Partly heard, so not hidden, as the README defines it.
+    ASSERT_EQ (runRender ({ "--source",       "sine",
+                            "--frequency",    "100",
+                            "--speed",        "500mph",
+                            "--acceleration", "5.8",
+                            "--time-to-peak", "10",
+                            "--mic-distance", "3.3ft",
+                            "--mic",          "omni",
+                            "--sample-rate",  "16000",
+                            "--output",       path ("fading.wav"),
+                            "--labels",       path ("fading.jsonl") },
+                          false)
+                   .exitCode,
+               0);
+    const auto fading = readJsonRecords (folder.getChildFile ("fading.jsonl")).at (0)["passes"][0];
+    const double beforeTheEnd = static_cast<double> (fading["late_branch_alone_from_s"])
+                                - static_cast<double> (fading["arrival_s"]);
+    ASSERT_GT (beforeTheEnd, 0.0);
+    ASSERT_LT (beforeTheEnd, 0.005);
+    EXPECT_FALSE (static_cast<bool> (fading["closest_hidden"]));
+    EXPECT_TRUE (static_cast<bool> (fading["heard"]));
 
     // A pass below the speed of sound has no such moment: its closest approach is heard.
     ASSERT_EQ (runRender ({ "--source", "sine", "--time-to-peak", "1", "--sample-rate", "16000", "--output",

@@ -5,13 +5,19 @@
 // formats; rows of empty cells skipped rather than rendered with the command line's settings, and a
 // table without rows refused; a drawn range that reaches beyond its option refused before anything
 // renders; shard numbers beyond 32 bits read whole; numbers in hexadecimal refused; and the messages
-// for a command line that contradicts itself or a seed that changes nothing. Each of these, done
+// for a command line that contradicts itself or a seed that changes nothing; a table read from a
+// pipe; control characters in a cell refused, and escaped wherever a message repeats them; limits
+// that depend on another option checked before drawing; a header ending in a comma read, and a table
+// written again that renders the same files on its own. Each of these, done
 // wrong, renders files the user did not ask for, or fails rows at random, without a clear word.
 #include "RenderProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace render_test;
+using namespace std::string_literals;
 
 namespace
 {
@@ -125,6 +131,11 @@ TEST_F (RenderTableReading, RowsOfEmptyCellsAreSkippedAndATableWithoutRowsIsRefu
         EXPECT_EQ (run.exitCode, 2) << table;
         EXPECT_TRUE (run.captured.contains ("the table has no rows, so there is nothing to render"))
             << table << ": " << run.captured;
+        // JSON Lines has no header to speak of.
+        EXPECT_TRUE (run.captured.contains (juce::String (table) == "header.csv"
+                                                ? "(every line after the header is empty)"
+                                                : "(every line is empty or {})"))
+            << table << ": " << run.captured;
     }
 }
 
@@ -144,15 +155,46 @@ TEST_F (RenderTableReading, ADrawnRangeBeyondItsOptionIsRefusedBeforeAnyRender)
         { "--speed", "20..900km/h", "900 km/h is outside 0.0 to 804.7 km/h" },
         { "--level", "-70..-10", "--level: '-70..-10' reaches beyond the option: -70 dBFS is outside -60 to 0 dBFS" },
         { "--mic", "omni|cardiod", "unknown choice 'cardiod'" },
+        // Limits that depend on another option given one value: the help's "below half the sample
+        // rate", and "above 0 dBFS only with --bits 32" (the 24-bit file these runs write).
+        { "--frequency", "100..5000",
+          "--frequency: '100..5000' reaches beyond the option: 5000 Hz is not below half the sample rate (4000 Hz)" },
+        { "--normalize", "-1..1", "--normalize: '-1..1' reaches beyond the option: 1 dBFS is above full scale" },
+        // A value the option cannot read is not beyond it; a third end is no range; a fractional
+        // range of a whole-number option that holds no whole number draws nothing.
+        { "--speed", "20mph..30m/s", "--speed: '20mph..30m/s' cannot be drawn from: unknown unit 'm/s'" },
+        { "--speed", "20..30..40", "--speed: '20..30..40' is not a range LOW..HIGH" },
+        { "--passes", "1.2..1.8", "--passes: '1.2..1.8' holds no whole number" },
     };
     for (const auto& c : cases)
     {
-        const auto run = runWithErrors ({ "--count", "50", "--source", "sine", "--duration", "0.1", c.option, c.drawn,
-                                          "--output-folder", folder.getFullPathName() });
+        const auto run = runWithErrors ({ "--count", "50", "--source", "sine", "--duration", "0.1", "--sample-rate",
+                                          "8000", "--mode", "loop", c.option, c.drawn, "--output-folder",
+                                          folder.getFullPathName() });
         EXPECT_EQ (run.exitCode, 2) << c.drawn;
         EXPECT_TRUE (run.captured.contains (c.message)) << c.drawn << ": " << run.captured;
         EXPECT_TRUE (audioFilesIn (folder).isEmpty()) << c.drawn;
     }
+
+    // Within the limits they render; a whole-number range with a fractional end draws the whole
+    // numbers inside it, as the help says (here 1 and 2, over 40 rows both).
+    auto run = runWithErrors ({ "--count",         "40",
+                                "--source",        "sine",
+                                "--time-to-peak",  "0.01",
+                                "--sample-rate",   "8000",
+                                "--mode",          "loop",
+                                "--passes",        "0.5..2.5",
+                                "--frequency",     "100..3000",
+                                "--normalize",     "-3..0",
+                                "--output-folder", folder.getFullPathName(),
+                                "--manifest-out",  path ("drawn.csv") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto lines = juce::StringArray::fromLines (folder.getChildFile ("drawn.csv").loadFileAsString().trim());
+    const int column = juce::StringArray::fromTokens (lines[0], ",", "").indexOf ("passes");
+    std::set<juce::String> drawn;
+    for (int i = 1; i < lines.size(); ++i)
+        drawn.insert (juce::StringArray::fromTokens (lines[i], ",", "")[column]);
+    EXPECT_EQ (drawn, (std::set<juce::String> { "1", "2" }));
 }
 
 TEST_F (RenderTableReading, ShardNumbersAreReadWholeAndNumbersOnlyInDecimal)
@@ -223,4 +265,124 @@ TEST_F (RenderTableReading, ConflictsAreNamedAndASeedThatChangesNothingIsPointed
     run = runWithErrors ({ "--source", "noise", "--duration", "0.1", "--seed", "7", "--output", path ("noise.wav") });
     EXPECT_EQ (run.exitCode, 0) << run.captured;
     EXPECT_FALSE (run.captured.contains ("warning")) << run.captured;
+
+    // A drawn table of an input file holds a seed column the renderer wrote itself: rendering it
+    // again is what the README shows, and no seed was given to warn of.
+    ASSERT_TRUE (folder.getChildFile ("drawn").createDirectory());
+    run = runWithErrors ({ "--count", "2", "--input", path ("noise.wav"), "--speed", "20..30", "--output-folder",
+                           path ("drawn"), "--manifest-out", path ("drawn.csv") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    ASSERT_TRUE (folder.getChildFile ("drawn.csv").loadFileAsString().startsWith ("output,input,speed,seed"));
+    run = runWithErrors ({ "--manifest", path ("drawn.csv"), "--output-folder", path ("drawn") });
+    EXPECT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_FALSE (run.captured.contains ("warning")) << run.captured;
+}
+
+TEST_F (RenderTableReading, ATableIsReadFromAPipe)
+{
+    // `--manifest <(...)`, /dev/stdin and a FIFO cannot be read back from their start: the
+    // byte-order mark is looked for without seeking, with and without one there.
+    for (const char* mark : { "", "\\357\\273\\277" })
+    {
+        const auto run = runProgram (
+            { "sh", "-c", juce::String ("printf '") + mark + "output,duration\\npiped.wav,0.1\\n' | \"$0\" \"$@\"",
+              MOVANTA_RENDER_PROGRAM, "--manifest", "/dev/stdin", "--source", "sine", "--output-folder",
+              folder.getFullPathName() },
+            juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (run.exitCode, 0) << mark << ": " << run.captured;
+        EXPECT_TRUE (folder.getChildFile ("piped.wav").deleteFile()) << mark << ": " << run.captured;
+    }
+    // A JSON Lines table through a FIFO named as one.
+    writeBytes (folder.getChildFile ("source.jsonl"), "\xEF\xBB\xBF{\"output\": \"fifo.wav\", \"duration\": 0.1}\n");
+    const auto run = runProgram ({ "sh", "-c",
+                                   "mkfifo \"$1\" && cat \"$2\" > \"$1\" & exec \"$0\" --manifest \"$1\" "
+                                   "--source sine --output-folder \"$3\"",
+                                   MOVANTA_RENDER_PROGRAM, path ("table.jsonl"), path ("source.jsonl"),
+                                   folder.getFullPathName() },
+                                 juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (run.exitCode, 0) << run.captured;
+    EXPECT_TRUE (folder.getChildFile ("fifo.wav").existsAsFile()) << run.captured;
+}
+
+TEST_F (RenderTableReading, UnreadableCellsAreRefusedWithWhereAndWhyAndShownEscaped)
+{
+    // A NUL would cut a file name short where the system reads it (a.wav written for a<NUL>b.wav),
+    // other control characters make names no one can type; JSON itself allows none raw in a
+    // string. Each is refused with its line, row or character, and column, the cell shown escaped;
+    // so is a quoted cell that never closes.
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "t.csv", "output,speed\ngood.wav,30\nbad\0.wav,30\n"s,
+          "line 3 (row 2), column output: the cell 'bad\\x00.wav' holds a control character" },
+        { "t.csv", "output,speed\ngood.wav,\"3\x01\"\n", "line 2 (row 1), column speed: the cell '3\\x01'" },
+        { "t.csv",
+          "output,sp\x1B"
+          "eed\ngood.wav,30\n",
+          "the column 'sp\\x1Beed' holds a control character" },
+        { "t.jsonl",
+          "{\"output\": \"good.wav\"}\n{\"output\": \"a\x01"
+          "b.wav\"}\n",
+          "line 2 is not a JSON object of settings: column output, character 14: the raw control character '\\x01'" },
+        { "t.jsonl", "{\"output\": \"a\\nb.wav\"}\n", "column output, character 14: '\\n' (a control character)" },
+        { "t.csv", "output,speed\n\"open.wav,30\n", "line 2 has a quoted cell that is not closed" },
+    };
+    for (const auto& c : cases)
+    {
+        writeBytes (folder.getChildFile (c.name), c.bytes);
+        const auto run = runWithErrors (
+            { "--manifest", path (c.name), "--source", "sine", "--output-folder", folder.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 2) << c.message;
+        EXPECT_TRUE (run.captured.contains (c.message)) << run.captured;
+        EXPECT_TRUE (audioFilesIn (folder).isEmpty()) << c.message;
+    }
+
+    // A range in a cell is not drawn (it would be read as a number and a unit): that row is
+    // refused, saying where ranges are drawn.
+    writeBytes (folder.getChildFile ("t.csv"), "output,speed,duration\nrange.wav,20..30,0.1\nplain.wav,20,0.1\n");
+    auto run = runWithErrors (
+        { "--manifest", path ("t.csv"), "--source", "sine", "--output-folder", folder.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (
+        run.captured.contains ("row 1, column speed: '20..30' is a range or a list, which only --count N draws from"))
+        << run.captured;
+    EXPECT_EQ (audioFilesIn (folder).joinIntoString (","), "plain.wav");
+
+    // The same escapes wherever a message repeats what was typed.
+    run = runWithErrors ({ "--speed", "3\x01", "--source", "sine", "--output", path ("x.wav") });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains ("--speed: unknown unit '\\x01'")) << run.captured;
+}
+
+TEST_F (RenderTableReading, ATableWrittenAgainRendersTheSameFilesOnItsOwn)
+{
+    // A spreadsheet's header ending in a comma (an unnamed column, empty in every row) is read; the
+    // table written again holds the command line's settings too, so that it alone renders the same
+    // bytes: a data set must be reproducible from its table.
+    writeBytes (folder.getChildFile ("sheet.csv"), "output,speed,\na.wav,30,\nb.wav,40 mph,\n");
+    ASSERT_TRUE (folder.getChildFile ("first").createDirectory() && folder.getChildFile ("again").createDirectory());
+    auto run = runWithErrors ({ "--manifest", path ("sheet.csv"), "--source", "buzz", "--duration", "0.1",
+                                "--sample-rate", "16000", "--output-folder", path ("first"), "--manifest-out",
+                                path ("written.csv") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    run = runWithErrors ({ "--manifest", path ("written.csv"), "--output-folder", path ("again") });
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    for (const char* name : { "a.wav", "b.wav" })
+    {
+        juce::MemoryBlock first, again;
+        ASSERT_TRUE (folder.getChildFile ("first").getChildFile (name).loadFileAsData (first));
+        ASSERT_TRUE (folder.getChildFile ("again").getChildFile (name).loadFileAsData (again));
+        EXPECT_TRUE (first == again) << name;
+    }
+
+    // A value under the unnamed column is refused: which option it was meant for cannot be told.
+    writeBytes (folder.getChildFile ("sheet.csv"), "output,speed,\na.wav,30,omni\n");
+    run = runWithErrors ({ "--manifest", path ("sheet.csv"), "--source", "sine", "--output-folder", path ("first") });
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains ("line 2 has the value 'omni' under the header's unnamed last column"))
+        << run.captured;
 }

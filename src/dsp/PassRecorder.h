@@ -26,6 +26,9 @@ struct PassStart
     // emissions alone are heard (minus infinity when the pass never outruns its sound). What arrives
     // before it on the late branch, its closest approach among it, is never in the output.
     double lateBranchAloneFromClockSeconds = -std::numeric_limits<double>::infinity();
+    // The pass clock from which the late branch fades in (over the last moments of the early one,
+    // until lateBranchAloneFromClockSeconds): from here on some of the late emissions are heard.
+    double lateBranchFadeInFromClockSeconds = -std::numeric_limits<double>::infinity();
 };
 
 // The engine's state at one output sample, as its per-sample solve found it.
@@ -65,10 +68,11 @@ public:
     // samples (a track rate of 0: none), at most one per sample.
     PassRecorder (int largestBlock, double sampleRate, double trackRateHz);
 
-    // Audio thread: a pass starts at this sample of the block; `lateBranchAloneFromClockSeconds` as in
-    // PassStart.
+    // Audio thread: a pass starts at this sample of the block; `lateBranchAloneFromClockSeconds` and
+    // `lateBranchFadeInFromClockSeconds` as in PassStart.
     void passStarted (int sampleInBlock, double clockSeconds, const MotionConstants& motion, bool directionFlipped,
-                      double lateBranchAloneFromClockSeconds = -std::numeric_limits<double>::infinity()) noexcept;
+                      double lateBranchAloneFromClockSeconds = -std::numeric_limits<double>::infinity(),
+                      double lateBranchFadeInFromClockSeconds = -std::numeric_limits<double>::infinity()) noexcept;
 
     // True from the sample a track point falls on until one is added: samples on which no pass ran
     // are skipped, and become idle points.

@@ -125,6 +125,13 @@ public:
         return fold.exists ? earlyBranchEndSeconds : -std::numeric_limits<double>::infinity();
     }
 
+    // The time from which the late branch fades in, over the early one's last moments (minus
+    // infinity for a pass that never outruns its sound).
+    double lateBranchFadeInFromSeconds() const noexcept
+    {
+        return fold.exists ? fadeStartSeconds : -std::numeric_limits<double>::infinity();
+    }
+
 private:
     Emission solveNearTheSpeedOfSound (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept
     {

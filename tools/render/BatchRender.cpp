@@ -229,32 +229,40 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
         for (size_t index = nextJob++; index < jobCount && ! workers.stopped(); index = nextJob++)
         {
             const auto& job = jobs[index];
-            Outcome outcome { false, {}, job.row, {} };
+            const auto arrive = [&] (Outcome outcome) {
+                fractions[index].store (1.0, std::memory_order_relaxed);
+                const std::lock_guard<std::mutex> lock (outcomesMutex);
+                outcomes.push_back (std::move (outcome));
+                outcomeArrived.notify_one();
+            };
             try
             {
-                // A job that cannot start was reported before the renders began.
-                if (job.error.empty())
-                {
-                    auto result = renderPass (job.settings, [&fractions, &workers, index] (double fraction, double) {
-                        if (workers.stopped())
-                            throw RenderError ("the batch was stopped");
-                        fractions[index].store (fraction, std::memory_order_relaxed);
-                    });
-                    result.output.row = job.row;
-                    outcome.line = result.summary;
-                    outcome.label = labelRecord (job.settings, result.output);
-                    outcome.succeeded = true;
-                }
+                // A job that cannot start was reported before the renders began. A finished one
+                // arrives while its files are renamed into place, so an interrupt finds it among the
+                // outcomes exactly when its files are there.
+                if (! job.error.empty())
+                    arrive ({ false, {}, job.row, {} });
+                else
+                    renderPass (
+                        job.settings,
+                        [&fractions, &workers, index] (double fraction, double) {
+                            if (workers.stopped())
+                                throw RenderError ("the batch was stopped");
+                            fractions[index].store (fraction, std::memory_order_relaxed);
+                        },
+                        [&] (const RenderResult& result) {
+                            auto output = result.output;
+                            output.row = job.row;
+                            arrive ({ true, result.summary, job.row, labelRecord (job.settings, output) });
+                        });
             }
             catch (...)
             {
-                outcome.line = "movanta-render: " + job.name + ": " + failureText (std::current_exception());
+                arrive ({ false,
+                          "movanta-render: " + job.name + ": " + failureText (std::current_exception()),
+                          job.row,
+                          {} });
             }
-            fractions[index].store (1.0, std::memory_order_relaxed);
-
-            const std::lock_guard<std::mutex> lock (outcomesMutex);
-            outcomes.push_back (std::move (outcome));
-            outcomeArrived.notify_one();
         }
     };
 

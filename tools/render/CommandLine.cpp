@@ -102,16 +102,16 @@ bool spelledAs (const std::string& unit, const std::vector<std::string>& spellin
 }
 
 // What the user typed, as a message repeats it: cut short (at the start of a character), so that
-// a pasted page of digits still gives a short message.
+// a pasted page of digits still gives a short message, and with its control characters escaped.
 std::string shortened (const std::string& text)
 {
     constexpr size_t longest = 40;
     if (text.size() <= longest)
-        return text;
+        return printable (text);
     auto cut = longest;
     while (cut > 0 && (static_cast<unsigned char> (text[cut]) & 0xC0) == 0x80)
         --cut;
-    return text.substr (0, cut) + "\u2026";
+    return printable (text.substr (0, cut)) + "\u2026";
 }
 
 // Parses a control's value, checks its range and returns the raw parameter value.

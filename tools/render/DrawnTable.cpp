@@ -56,9 +56,10 @@ std::string drawnValue (const DrawnOption& option, std::mt19937_64& generator)
     const auto unit = high.unit.empty() ? low.unit : high.unit;
     const double u = uniform (generator);
     double value = low.value + u * (high.value - low.value);
+    // The whole numbers inside the range (the command line refuses a range that holds none).
     if (option.wholeNumber)
-        value = std::min (std::floor (low.value)
-                              + std::floor (u * (std::floor (high.value) - std::floor (low.value) + 1.0)),
+        value = std::min (std::ceil (low.value)
+                              + std::floor (u * (std::floor (high.value) - std::ceil (low.value) + 1.0)),
                           std::floor (high.value));
     return exactNumber (value) + (unit.empty() ? "" : " " + unit);
 }

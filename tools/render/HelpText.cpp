@@ -101,10 +101,10 @@ std::string helpText()
             + numberHelp ("passes") + numberHelp ("start");
     text += "\n  -h, --help                Shows this text.\n\n"
             "Exit status: 0 on success; 1 when the render (or any file of a batch) fails; 2 when the command line\n"
-            "is not usable; 130 or 143 when interrupted (Ctrl-C, SIGTERM). A failed or interrupted render leaves no\n"
-            "partial or temporary file. A run killed outright (SIGKILL, a crash) cannot remove its hidden\n"
-            "'.NAME.movanta-....part' files; the next render into that folder on the same computer does, unless\n"
-            "the computer has restarted since.\n";
+            "is not usable; 130, 143 or 129 when interrupted (Ctrl-C, SIGTERM, SIGHUP from a closed terminal). A\n"
+            "failed or interrupted render leaves no partial or temporary file. A run killed outright (SIGKILL, a\n"
+            "crash) cannot remove its hidden '.NAME.movanta-....part' files; the next render into that folder on\n"
+            "the same computer does, unless the computer has restarted since.\n";
     return text;
 }
 } // namespace movanta::render

@@ -118,11 +118,12 @@ std::string jsonValue (const LabelField& field)
     return field.value;
 }
 
-std::string csvValue (const LabelField& field)
+// A quantity that does not apply is an empty cell (of a pass field: an empty value between its ';').
+std::string csvText (const LabelField& field)
 {
     if (field.kind == Kind::number && std::isnan (std::strtod (field.value.c_str(), nullptr)))
         return {};
-    return csvCell (field.value);
+    return field.value;
 }
 
 std::string jsonObject (const std::vector<LabelField>& fields)
@@ -181,13 +182,13 @@ std::string labelCsvLine (const LabelRecord& record)
 {
     std::string line;
     for (const auto& field : record.fields)
-        line += (line.empty() ? "" : ",") + csvValue (field);
+        line += (line.empty() ? "" : ",") + csvCell (csvText (field));
     const auto passColumns = passFields (PassLabel {}).size();
     for (size_t column = 0; column < passColumns; ++column)
     {
         std::string values;
         for (const auto& pass : record.passes)
-            values += (values.empty() ? "" : ";") + pass[column].value;
+            values += (&pass == &record.passes.front() ? "" : ";") + csvText (pass[column]);
         line += "," + csvCell (values);
     }
     return line;

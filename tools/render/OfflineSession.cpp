@@ -207,15 +207,12 @@ RenderedOutput OfflineSession::renderedOutput() const
     output.lengthSamples = rendered;
     output.sampleRate = rate;
     output.cut = exactLength > 0 && ! endedByItself;
-    output.passes = passes.labels (rendered, sourceRate);
+    output.passes = passes.labels (rendered, sourceRate, static_cast<double> (inputLength) / rate);
     output.sourceSampleRate = sourceRate;
-    // A Loop never ends by itself: --length cuts the file when it ends before the last pass it
-    // started has (that pass ends where its clock wraps, two times to peak from its start).
+    // A Loop never ends by itself: --length cuts the file when it ends before the closest approach
+    // of the last pass it holds has arrived.
     if (settings.timeMode == TimeMode::loop && exactLength > 0 && ! output.passes.empty())
-    {
-        const auto& last = output.passes.back().start;
-        output.cut = samplesOf (dsp::outputSecondsAt (last, 2.0 * last.motion.timeToPeak, rate), rate) > rendered;
-    }
+        output.cut = output.passes.back().arrivalSample >= rendered;
     return output;
 }
 } // namespace movanta::render

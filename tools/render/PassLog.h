@@ -3,6 +3,7 @@
 #include "dsp/PassRecorder.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Every pass of one render as the engine published it, and what a label tells of each: where the
@@ -26,12 +27,15 @@ struct PassLabel
     // Output time from which the late emissions of a pass faster than sound are heard alone (see
     // dsp::PassStart; minus infinity when the pass never outruns its sound).
     double lateBranchAloneFromSeconds = 0.0;
-    // The closest approach's sound arrives while the microphone still hears the pass's earlier
-    // emissions, which reach it later than the source outran them: the engine plays those, and the
-    // closest approach is never in the output.
+    // The closest approach's sound arrives while the microphone hears only the pass's earlier
+    // emissions, which reach it later than the source outran them, before the engine's cross-fade
+    // to the late ones begins: the closest approach is not in the output at all. One that arrives
+    // during that cross-fade (at most 5 ms) is partly heard, and not hidden.
     bool closestHidden = false;
     // The closest approach is in the output: heard before the output ends and before the next pass
-    // starts (a Loop wrap or a Signal re-arm ends the sound of the pass before it), and not hidden.
+    // starts (a Loop wrap or a Signal re-arm ends the sound of the pass before it), not hidden, and
+    // emitted while the source sounds (an input, or a --duration, shorter than the passes is
+    // silence after its end).
     bool heard = false;
 };
 
@@ -45,9 +49,11 @@ public:
 
     const std::vector<dsp::PassStart>& starts() const { return passStarts; }
 
-    // The labels of every pass, for an output `outputLength` samples long, of a source signal at
-    // `sourceSampleRate` (0: the render's rate).
-    std::vector<PassLabel> labels (std::int64_t outputLength, double sourceSampleRate = 0.0) const;
+    // The labels of every pass the output holds, for an output `outputLength` samples long, of a
+    // source signal at `sourceSampleRate` (0: the render's rate) that sounds for the output's first
+    // `sourceLengthSeconds`.
+    std::vector<PassLabel> labels (std::int64_t outputLength, double sourceSampleRate = 0.0,
+                                   double sourceLengthSeconds = std::numeric_limits<double>::infinity()) const;
 
 private:
     double sampleRate;

@@ -6,6 +6,7 @@
 #include "OptionTable.h"
 #include "OfflineSession.h"
 #include "OutputFile.h"
+#include "TemporaryFiles.h"
 #include "PassDescription.h"
 #include "PassHistory.h"
 #include "PassPlot.h"
@@ -188,7 +189,7 @@ std::string signedDbText (double decibels)
 const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
 
-RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress)
+RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress, const RenderFinished& finished)
 {
     std::unique_ptr<AudioFileReader> reader;
     if (settings.source == SourceKind::file)
@@ -353,13 +354,6 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (track)
         track->close();
     writer->close();
-    audioFile.commit();
-    if (trackOutput)
-        trackOutput->commit();
-    if (plotFile)
-        plotFile->commit();
-    if (snapshotFile)
-        snapshotFile->commit();
 
     RenderResult result;
     result.output = session.renderedOutput();
@@ -384,6 +378,17 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (result.output.cut)
         summary += "; cut at --length";
     result.summary = summary;
+
+    const auto hold = holdCommits();
+    audioFile.commit();
+    if (trackOutput)
+        trackOutput->commit();
+    if (plotFile)
+        plotFile->commit();
+    if (snapshotFile)
+        snapshotFile->commit();
+    if (finished)
+        finished (result);
     return result;
 }
 } // namespace movanta::render

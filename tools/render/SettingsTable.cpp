@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -26,17 +27,35 @@ struct Failure
     std::string reason;
 };
 
-// A UTF-8 byte-order mark, as a spreadsheet or an editor may start a file with.
-void skipByteOrderMark (std::istream& stream)
+// A UTF-8 byte-order mark, as a spreadsheet or an editor may start a file with. Looked at through
+// the stream's buffer, without seeking: a table may come from a pipe (`<(...)`, /dev/stdin, a FIFO).
+// Bytes taken for a mark that turns out not to be one are put back into the buffer they were read
+// from; only a pipe that delivered the file's first one or two bytes alone could refuse that.
+void skipByteOrderMark (std::istream& stream, const std::string& path)
 {
-    char mark[3] {};
-    stream.read (mark, 3);
-    if (! (stream.gcount() == 3 && std::string (mark, 3) == "\xEF\xBB\xBF"))
+    using Traits = std::char_traits<char>;
+    auto& buffer = *stream.rdbuf();
+    int taken = 0;
+    for (const char expected : { '\xEF', '\xBB', '\xBF' })
     {
-        stream.clear();
-        stream.seekg (0);
+        if (buffer.sgetc() != Traits::to_int_type (expected))
+            break;
+        buffer.sbumpc();
+        ++taken;
     }
+    if (taken == 3)
+        return;
+    while (taken-- > 0)
+        if (buffer.sungetc() == Traits::eof())
+            throw RenderError ("--manifest '" + path
+                               + "': the table starts with bytes that begin a byte-order mark and "
+                                 "are not one");
 }
+
+// A setting never holds a control character but the tab (trimmed as a space is): a NUL would cut
+// a file name short where the system reads it, and a line break or an escape sequence would make a
+// name no one can type or see.
+bool isControl (char c) { return (static_cast<unsigned char> (c) < 0x20 && c != '\t') || c == '\x7F'; }
 
 // RFC 4180 records: quoted fields may hold commas, doubled quotes and line breaks. Returns false at
 // the end of the file. Read through the stream's buffer: a table may have millions of rows.
@@ -86,7 +105,7 @@ bool nextCsvRecord (std::istream& stream, std::vector<std::string>& fields, int&
             field += c;
     }
     if (quoted)
-        throw Failure { "a quoted cell that is not closed" };
+        throw Failure { "has a quoted cell that is not closed" };
     fields.push_back (field);
     return true;
 }
@@ -227,6 +246,10 @@ private:
             char c = text[position++];
             if (c != '\\')
             {
+                if (isControl (c))
+                    fail ("the raw control character '" + printable (std::string (1, c))
+                              + "' in a string; JSON writes it escaped, and no setting holds one",
+                          at);
                 result += c;
                 continue;
             }
@@ -238,6 +261,8 @@ private:
                 const auto escaped = std::string ("\"\\/bfnrt").find (c);
                 if (escaped == std::string::npos)
                     fail (std::string ("'\\") + c + "' is not an escape JSON has", at);
+                if (isControl ("\"\\/\b\f\n\r\t"[escaped]))
+                    fail (std::string ("'\\") + c + "' (a control character) cannot be part of a setting", at);
                 result += "\"\\/\b\f\n\r\t"[escaped];
                 continue;
             }
@@ -245,6 +270,8 @@ private:
             const auto escape = "\\u" + text.substr (at + 2, 4);
             if (code == 0)
                 fail (escape + " (the character NUL) cannot be part of a setting", at);
+            if (code < 0x80 && isControl (static_cast<char> (code)))
+                fail (escape + " (a control character) cannot be part of a setting", at);
             if (code >= 0xDC00 && code <= 0xDFFF)
                 fail (escape + " is the second half of a surrogate pair, without the first", at);
             if (code >= 0xD800 && code <= 0xDBFF)
@@ -296,7 +323,8 @@ struct SettingsTableReader::State
     std::string path;
     bool jsonLines = false;
     std::vector<std::string> columns;
-    int line = 1; // the line the next record starts on
+    bool unnamedLastColumn = false; // a CSV header ending with a comma
+    int line = 1;                   // the line the next record starts on
     int rows = 0;
     std::vector<std::string> fields;
     std::string text;
@@ -310,15 +338,24 @@ SettingsTableReader::SettingsTableReader (const std::string& path) : state (std:
     if (! s.file)
         throw RenderError ("--manifest: cannot read '" + path + "'");
     s.jsonLines = endsWithJsonl (path);
-    skipByteOrderMark (s.file);
+    skipByteOrderMark (s.file, path);
     if (s.jsonLines)
         return;
     try
     {
         if (! nextCsvRecord (s.file, s.columns, s.line))
             throw Failure { "the file is empty; the first line names the columns" };
+        // A spreadsheet may end its header with a comma: an unnamed last column, taken while every
+        // row leaves it empty.
+        s.unnamedLastColumn = s.columns.size() > 1 && trimmed (s.columns.back()).empty();
+        if (s.unnamedLastColumn)
+            s.columns.pop_back();
         for (auto& column : s.columns)
+        {
             column = trimmed (column);
+            if (std::any_of (column.begin(), column.end(), isControl))
+                throw Failure { "the column '" + printable (column) + "' holds a control character" };
+        }
         for (const auto& column : s.columns)
             // Two cells for one option: which one the row meant cannot be told.
             if (std::count (s.columns.begin(), s.columns.end(), column) > 1)
@@ -358,11 +395,23 @@ bool SettingsTableReader::next (SettingsRow& row)
                     return false;
                 for (auto& field : s.fields)
                     field = trimmed (field);
+                if (s.unnamedLastColumn && s.fields.size() == s.columns.size() + 1)
+                {
+                    if (! s.fields.back().empty())
+                        throw Failure { "has the value '" + printable (s.fields.back())
+                                        + "' under the header's unnamed last column" };
+                    s.fields.pop_back();
+                }
                 const bool blank = std::all_of (s.fields.begin(), s.fields.end(),
                                                 [] (const std::string& field) { return field.empty(); });
                 if (! blank && s.fields.size() != s.columns.size())
                     throw Failure { "has " + std::to_string (s.fields.size()) + " cells, the header "
                                     + std::to_string (s.columns.size()) };
+                for (size_t i = 0; i < s.fields.size() && ! blank; ++i)
+                    if (std::any_of (s.fields[i].begin(), s.fields[i].end(), isControl))
+                        throw Failure { "(row " + std::to_string (s.rows + 1) + "), column " + s.columns[i]
+                                        + ": the cell '" + printable (s.fields[i])
+                                        + "' holds a control character, which no setting takes" };
                 for (size_t i = 0; i < s.fields.size() && ! blank; ++i)
                     if (! s.fields[i].empty())
                         row.values[s.columns[i]] = s.fields[i];
@@ -378,6 +427,24 @@ bool SettingsTableReader::next (SettingsRow& row)
         row.number = ++s.rows;
         return true;
     }
+}
+
+std::string printable (const std::string& text)
+{
+    std::string shown;
+    for (const char c : text)
+    {
+        if (! isControl (c) && c != '\t')
+        {
+            shown += c;
+            continue;
+        }
+        const auto named = std::string ("\t\n\r").find (c);
+        char escaped[8];
+        std::snprintf (escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char> (c));
+        shown += named != std::string::npos ? std::string ("\\") + "tnr"[named] : std::string (escaped);
+    }
+    return shown;
 }
 
 std::string trimmed (const std::string& text)

@@ -41,6 +41,9 @@ private:
     std::unique_ptr<State> state;
 };
 
+// The text as a message shows it: control characters (tab, line breaks, NUL, ...) as escapes.
+std::string printable (const std::string& text);
+
 // The text without the spaces and tabs around it.
 std::string trimmed (const std::string& text);
 

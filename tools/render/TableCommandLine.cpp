@@ -1,12 +1,14 @@
 #include "CommandLineParts.h"
 
 #include "DrawnTable.h"
+#include "LabelRecord.h"
 #include "OptionTable.h"
 #include "RenderError.h"
 #include "SettingsTable.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <cstdio>
@@ -92,35 +94,56 @@ std::string rowOutput (const GivenOptions& given, const SettingsRow& row, const 
     return (fs::path (folder) / stem).string() + extension;
 }
 
-// A drawn value goes no further than its option does: both ends of a range (the unit of the one
-// given to the other), and every choice of a list, are read as the option reads one value, so a
-// range beyond the option is refused before anything is drawn or rendered, rather than failing the
-// rows whose draw happens to fall outside it.
-void refuseValuesBeyondTheOption (const DrawnOption& option, bool metric)
+const char* const notARange = "' is not a range LOW..HIGH (two numbers, the lower first, in one unit)";
+
+// The values a drawn option can take at its extremes, as the option reads one value: both ends of a
+// range (the unit of the one given to the other; for a whole-number option the whole numbers
+// nearest inside it), every choice of a list. Empty when the range cannot be read (drawing says why).
+std::vector<std::string> extremeValues (const DrawnOption& option)
 {
     std::vector<std::string> values;
-    if (const auto dots = option.given.find (".."); dots != std::string::npos)
+    const auto dots = option.given.find ("..");
+    if (dots == std::string::npos)
     {
-        values = { trimmed (option.given.substr (0, dots)), trimmed (option.given.substr (dots + 2)) };
-        std::string lowUnit, highUnit;
-        if (! leadingNumber (values[0], lowUnit) || ! leadingNumber (values[1], highUnit))
-            return; // not a range at all: drawing says so
-        if (lowUnit.empty())
-            values[0] += " " + highUnit;
-        if (highUnit.empty())
-            values[1] += " " + lowUnit;
-    }
-    else
         for (size_t start = 0, bar = 0; bar != std::string::npos; start = bar + 1)
         {
             bar = option.given.find ('|', start);
-            values.push_back (trimmed (option.given.substr (start, bar - start)));
+            if (auto choice = trimmed (option.given.substr (start, bar - start)); ! choice.empty())
+                values.push_back (choice); // an empty choice: drawing says so
         }
-
-    for (const auto& value : values)
+        return values;
+    }
+    if (option.given.find ("..", dots + 2) != std::string::npos)
+        throw Failure { "--" + option.name + ": '" + shortened (option.given) + notARange };
+    std::string lowUnit, highUnit;
+    const auto low = leadingNumber (option.given.substr (0, dots), lowUnit);
+    const auto high = leadingNumber (option.given.substr (dots + 2), highUnit);
+    if (! low || ! high)
+        return {};
+    // Each end as typed, the other's unit given to one without.
+    std::vector<std::string> ends = { trimmed (option.given.substr (0, dots)),
+                                      trimmed (option.given.substr (dots + 2)) };
+    if (lowUnit.empty() && ! highUnit.empty())
+        ends[0] += " " + highUnit;
+    if (highUnit.empty() && ! lowUnit.empty())
+        ends[1] += " " + lowUnit;
+    if (option.wholeNumber)
     {
-        if (value.empty())
-            continue; // an empty choice: drawing says so
+        const double lowest = std::ceil (*low), highest = std::floor (*high);
+        if (lowest > highest)
+            throw Failure { "--" + option.name + ": '" + shortened (option.given) + "' holds no whole number" };
+        ends = { exactNumber (lowest), exactNumber (highest) }; // whole-number options have no unit
+    }
+    return ends;
+}
+
+// A drawn value goes no further than its option does, so a range beyond the option is refused
+// before anything is drawn or rendered, rather than failing the rows whose draw happens to fall
+// outside it. A value the option cannot read at all (an unknown unit) is said to be that.
+void refuseValuesBeyondTheOption (const DrawnOption& option, bool metric)
+{
+    for (const auto& value : extremeValues (option))
+    {
         try
         {
             if (const auto* control = findOption (controlOptions(), option.name))
@@ -133,8 +156,58 @@ void refuseValuesBeyondTheOption (const DrawnOption& option, bool metric)
         catch (const Failure& failure)
         {
             const auto colon = failure.message.find (": ");
-            throw Failure { "--" + option.name + ": '" + shortened (option.given) + "' reaches beyond the option: "
-                            + (colon != std::string::npos ? failure.message.substr (colon + 2) : failure.message) };
+            const auto reason = colon != std::string::npos ? failure.message.substr (colon + 2) : failure.message;
+            const bool beyond = reason.find (" is outside ") != std::string::npos;
+            throw Failure { "--" + option.name + ": '" + shortened (option.given) + "' "
+                            + (beyond ? "reaches beyond the option: " : "cannot be drawn from: ") + reason };
+        }
+    }
+}
+
+// Some limits depend on another option: the frequency of a built-in source is below half the sample
+// rate, a normalized level is above 0 dBFS only in a 32-bit file. With the other option given one
+// value, each extreme of the drawn one is checked against it here, through the same reading of the
+// options a row gets, so that the run is refused before anything renders. When both are drawn, each
+// row is checked as it is drawn, and a row whose draws do not go together fails on its own.
+void refuseValuesBeyondOtherOptions (const DrawnOption& option, const std::vector<DrawnOption>& drawn,
+                                     const std::vector<std::pair<std::string, std::string>>& constant)
+{
+    const std::vector<std::vector<std::string>> related = { { "frequency", "sample-rate" }, { "normalize", "bits" } };
+    for (const auto& group : related)
+    {
+        if (std::find (group.begin(), group.end(), option.name) == group.end())
+            continue;
+        const auto isDrawn = [&drawn] (const std::string& name) {
+            return std::any_of (drawn.begin(), drawn.end(), [&name] (const DrawnOption& d) { return d.name == name; });
+        };
+        if (std::any_of (group.begin(), group.end(),
+                         [&] (const std::string& name) { return name != option.name && isDrawn (name); }))
+            continue;
+        GivenOptions trial;
+        for (const auto& [name, value] : constant)
+            trial[name] = { value };
+        trial["output"] = { "pass.wav" };
+        for (const auto& value : extremeValues (option))
+        {
+            trial[option.name] = { value };
+            try
+            {
+                settingsFrom (trial);
+            }
+            catch (const Failure& failure)
+            {
+                // A limit's message starts "--frequency: ..."; one that the option does not apply
+                // ("--frequency applies only to ...") is each row's to report.
+                const bool aboutTheGroup = std::any_of (group.begin(), group.end(), [&] (const std::string& name) {
+                    return failure.message.rfind ("--" + name + ":", 0) == 0;
+                });
+                if (! aboutTheGroup)
+                    continue; // not this option's limit: the row says what is wrong
+                const auto own = "--" + option.name + ": ";
+                throw Failure { own + "'" + shortened (option.given) + "' reaches beyond the option: "
+                                + (failure.message.rfind (own, 0) == 0 ? failure.message.substr (own.size())
+                                                                       : failure.message) };
+            }
         }
     }
 }
@@ -167,6 +240,8 @@ DrawnTablePlan drawnTablePlan (const GivenOptions& rowDefaults)
         else
             plan.constant.emplace_back (name, values.front());
     }
+    for (const auto& option : plan.drawn)
+        refuseValuesBeyondOtherOptions (option, plan.drawn, plan.constant);
     plan.columns = { "output" };
     for (const auto& [option, value] : plan.constant)
         plan.columns.push_back (option);
@@ -214,7 +289,21 @@ CommandLine tableFrom (const GivenOptions& given)
     // The table's own files are never one another, nor any row's output or track: one would replace
     // the other without a word.
     namespace fs = std::filesystem;
-    const auto sameFileName = [] (const std::string& path) { return fs::absolute (path).lexically_normal().string(); };
+    // Under any name or link: an existing folder is named by its real path (links and `..` resolved),
+    // looked up once per folder spelling, as a table's rows mostly share a few folders.
+    std::unordered_map<std::string, std::string> realFolders;
+    const auto sameFileName = [&realFolders] (const std::string& path) {
+        const auto absolute = fs::absolute (path).lexically_normal();
+        auto [folder, isNew] = realFolders.try_emplace (absolute.parent_path().string());
+        if (isNew)
+        {
+            std::error_code error;
+            folder->second = fs::weakly_canonical (absolute.parent_path(), error).string();
+            if (error)
+                folder->second = absolute.parent_path().string();
+        }
+        return (fs::path (folder->second) / absolute.filename()).string();
+    };
     std::map<std::string, std::string> tableFiles;
     for (const char* option : { "manifest", "manifest-out", "labels" })
         if (has (option))
@@ -248,12 +337,21 @@ CommandLine tableFrom (const GivenOptions& given)
     std::vector<std::string> columns;
     const auto checkRow = [&] (const SettingsRow& row) {
         if (! table.tableOutPath.empty())
-            table.tableCsv += settingsCsvRow (columns, row);
+        {
+            // With the command line's defaults filled in, so that the table alone renders the same files.
+            auto effective = row;
+            for (const auto& [name, values] : rowOptions (defaults, row))
+                effective.values[name] = values.front();
+            table.tableCsv += settingsCsvRow (columns, effective);
+        }
         const bool inShard = (static_cast<std::int64_t> (row.number) - 1) % table.shardCount == table.shardIndex - 1;
         TableRow checked;
         checked.number = row.number;
         try
         {
+            // A range or list in a table's cell is not drawn: it would be read as a number and a unit.
+            for (const auto& [column, cell] : row.values)
+                refuseDrawnValues ({ { column, { cell } } });
             auto options = rowOptions (defaults, row);
             const auto output = rowOutput (options, row, folder, extension);
             options["output"] = { output };
@@ -261,7 +359,9 @@ CommandLine tableFrom (const GivenOptions& given)
                 throw Failure { "nothing to render: the row has no input or source column, nor the command line"
                                 " --input FILE or --source sine|buzz|noise" };
             checked.settings = settingsFrom (options).settings;
-            if (result.warnings.empty() && ! has ("count"))
+            // Only a --seed of the command line that reaches the row: a seed column is the table's own
+            // (a drawn table of an input file holds one, unused, for every row).
+            if (result.warnings.empty() && ! has ("count") && has ("seed") && row.values.count ("seed") == 0)
                 if (auto warning = ignoredSeedWarning (options, checked.settings,
                                                        " of row " + std::to_string (row.number));
                     ! warning.empty())
@@ -327,11 +427,19 @@ CommandLine tableFrom (const GivenOptions& given)
                 columns = reader.columns();
                 if (endsWith (value ("manifest"), ".jsonl"))
                 {
+                    std::error_code error;
+                    if (! fs::is_regular_file (value ("manifest"), error))
+                        throw Failure { "--manifest-out: a JSON Lines table is read twice to be written again, and '"
+                                        + value ("manifest") + "' is not a file that can be (a pipe?); save it to a "
+                                        + "file first" };
                     SettingsTableReader keys (value ("manifest"));
                     for (SettingsRow row; keys.next (row);)
                     {}
                     columns = keys.columns();
                 }
+                for (const auto& [name, values] : defaults)
+                    if (std::find (columns.begin(), columns.end(), name) == columns.end())
+                        columns.push_back (name);
                 table.tableCsv = settingsCsvRow (columns, {});
             }
             refuseColumns (reader.columns());
@@ -347,8 +455,10 @@ CommandLine tableFrom (const GivenOptions& given)
         }
         if (rowCount == 0)
             throw Failure { "--manifest '" + value ("manifest")
-                            + "': the table has no rows, so there is nothing to render (every line after the "
-                            + "header is empty)" };
+                            + "': the table has no rows, so there is nothing to render ("
+                            + (endsWith (value ("manifest"), ".jsonl") ? "every line is empty or {}"
+                                                                       : "every line after the header is empty")
+                            + ")" };
     }
     return result;
 }

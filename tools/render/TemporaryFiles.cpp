@@ -14,7 +14,9 @@ namespace movanta::render
 {
 namespace
 {
-std::mutex registryMutex;
+// Recursive: a run renames its files and records them under one hold (holdCommits), and an
+// interrupt's finisher writes the labels file while the removal below holds it.
+std::recursive_mutex registryMutex;
 std::set<std::string> registry;
 std::mutex finisherMutex;
 std::function<std::string()> finisher;
@@ -39,6 +41,10 @@ void removeTemporaryFilesOnInterrupt()
         // Held until the end, as the registry below: the run's own last writes wait for the finisher,
         // and then find none.
         finisherMutex.lock();
+        // Taken before the finisher runs and held until the end: no render can rename a file into
+        // place once the finisher has looked at what is finished, so every finished file is in what
+        // it writes, and nothing it writes lacks its file.
+        registryMutex.lock();
         std::string finished;
         if (finisher)
         {
@@ -51,8 +57,6 @@ void removeTemporaryFilesOnInterrupt()
                 finished = std::string ("movanta-render: ") + error.what();
             }
         }
-        // Held until the end: no render can commit or add a file once the removal has begun.
-        registryMutex.lock();
         for (const auto& path : registry)
             std::remove (path.c_str());
         std::fprintf (stderr, "%smovanta-render: interrupted; no unfinished file left behind\n%s%s",
@@ -76,20 +80,22 @@ void finishWithoutInterrupt (const std::function<void()>& work)
 
 void addTemporaryFile (const std::string& path)
 {
-    const std::lock_guard<std::mutex> lock (registryMutex);
+    const std::lock_guard<std::recursive_mutex> lock (registryMutex);
     registry.insert (path);
 }
 
 void removeTemporaryFile (const std::string& path)
 {
-    const std::lock_guard<std::mutex> lock (registryMutex);
+    const std::lock_guard<std::recursive_mutex> lock (registryMutex);
     std::remove (path.c_str());
     registry.erase (path);
 }
 
+std::unique_lock<std::recursive_mutex> holdCommits() { return std::unique_lock<std::recursive_mutex> (registryMutex); }
+
 bool commitTemporaryFile (const std::string& path, const std::string& target)
 {
-    const std::lock_guard<std::mutex> lock (registryMutex);
+    const std::lock_guard<std::recursive_mutex> lock (registryMutex);
     if (std::rename (path.c_str(), target.c_str()) != 0)
         return false;
     registry.erase (path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 // Every output is written under a temporary name and renamed into place once complete. This
@@ -29,6 +30,11 @@ void addTemporaryFile (const std::string& path);
 
 // Deletes the file and forgets it.
 void removeTemporaryFile (const std::string& path);
+
+// Held while a render renames its files into place and its run records that they are finished: an
+// interrupt takes the same hold before its finisher looks at what is finished, so the two never
+// disagree. The holder may commit, add and remove files meanwhile.
+std::unique_lock<std::recursive_mutex> holdCommits();
 
 // Renames the file to its target and forgets it; an interrupt never comes between the two.
 // Returns false when the rename fails (the file is then still registered).
