@@ -6,7 +6,8 @@
 // The blocks that refit an absorption bank are also timed on their own, as they carry the most
 // work of the ordinary blocks.
 // Ordinary blocks are also timed on a third-order Ambisonic bus, the widest output (16 channels),
-// and over a ground (Grass), whose reflected path is refitted every 4096 samples at 48 kHz.
+// and over a ground (Grass), whose reflected path is refitted every 4096 samples at 48 kHz, and
+// through the binaural head, the entry with the most arithmetic per sample.
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ class BlockTimer
 {
 public:
     explicit BlockTimer (double rate, const juce::AudioChannelSet& output = juce::AudioChannelSet::stereo(),
-                         int ground = 0)
+                         int micType = 5, int ground = 0)
         : sampleRate (rate), buffer (output.size(), blockSize)
     {
         buffer.clear();
@@ -110,11 +111,9 @@ public:
         groundParameter->setValueNotifyingHost (groundParameter->convertTo0to1 (static_cast<float> (ground)));
         processor.setPlayHead (&playHead);
         processor.guiTimeMode = 1;
+        processor.guiMicType = micType;
         if (output != juce::AudioChannelSet::stereo())
-        {
             processor.setChannelLayoutOfBus (false, 0, output);
-            processor.guiMicType = 11; // TOA: the entry that renders any multichannel bus
-        }
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
@@ -278,7 +277,8 @@ void measureRate (double rate)
         ordinary.push_back (timer.processCold());
     printRow ("ordinary", summarise (ordinary), budgetMicros);
 
-    BlockTimer ambisonicTimer (rate, juce::AudioChannelSet::ambisonic (3));
+    // TOA: the entry that renders any multichannel bus.
+    BlockTimer ambisonicTimer (rate, juce::AudioChannelSet::ambisonic (3), 11);
     ambisonicTimer.run (static_cast<int> (rate / blockSize));
     std::vector<double> ambisonic;
     for (int b = 0; b < ordinaryBlocks; ++b)
@@ -287,12 +287,19 @@ void measureRate (double rate)
 
     // Over grass: the reflected path's solve, read and section, and its refits every 4096 samples
     // (at 48 kHz; 8192 and 16384 at 96 and 192 kHz), which fall in one of every 64 of these blocks.
-    BlockTimer groundTimer (rate, juce::AudioChannelSet::stereo(), 3);
+    BlockTimer groundTimer (rate, juce::AudioChannelSet::stereo(), 5, 3);
     groundTimer.run (static_cast<int> (rate / blockSize));
     std::vector<double> overGrass;
     for (int b = 0; b < ordinaryBlocks; ++b)
         overGrass.push_back (groundTimer.processCold());
     printRow ("ordinary grass", summarise (overGrass), budgetMicros);
+
+    BlockTimer binauralTimer (rate, juce::AudioChannelSet::stereo(), 12);
+    binauralTimer.run (static_cast<int> (rate / blockSize));
+    std::vector<double> binaural;
+    for (int b = 0; b < ordinaryBlocks; ++b)
+        binaural.push_back (binauralTimer.processCold());
+    printRow ("binaural", summarise (binaural), budgetMicros);
     printRow ("refit begins", summarise (timeRefitBlocks (rate, true)), budgetMicros);
     printRow ("refit runs", summarise (timeRefitBlocks (rate, false)), budgetMicros);
 

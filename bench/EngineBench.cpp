@@ -1,7 +1,8 @@
 // Cost of the whole engine per sample, through processBlock exactly as a host drives it: the
 // default pass, the fastest pass (500 mph, +2 g: long delays, a solve that works harder), the
-// spaced pair, the default pass without air absorption, and the default pass rendered to each
-// multichannel bus (the TOA one writes 16 channels); and the default pass with a pass recorder
+// spaced pair, the default pass without air absorption, the default pass heard through the binaural
+// head (two 2.2 ms responses per ear and sample, and the interaural delay), and the default pass
+// rendered to each multichannel bus (the TOA one writes 16 channels); and the default pass with a pass recorder
 // attached, as the offline renderer attaches one for its labels and tracks, drained after every
 // block; and the default pass over grass. Reported as nanoseconds per sample and as a multiple of real time at 48 kHz.
 // `arithmeticFloor` is the default pass's arithmetic alone, as a bare loop with no processor around
@@ -92,6 +93,7 @@ void runPass (benchmark::State& state, const PassSetup& setup)
 void defaultPass (benchmark::State& state) { runPass (state, {}); }
 void fastestPass (benchmark::State& state) { runPass (state, { 1.0f, 1.0f, 1.0f, 5 }); }
 void spacedPair (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 6 }); }
+void binauralPass (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 12 }); }
 // The default pass with the air-absorption mix at 0: the bank stays empty, so this is the engine
 // without filtering, and the difference to defaultPass is what the filter banks cost.
 void defaultPassDry (benchmark::State& state) { runPass (state, { 0.46415f, 0.5f, 0.125f, 5, 0.0f }); }
@@ -197,6 +199,7 @@ void arithmeticFloor (benchmark::State& state)
 BENCHMARK (defaultPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (fastestPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (spacedPair)->MinTime (2.0)->Unit (benchmark::kMillisecond);
+BENCHMARK (binauralPass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (defaultPassDry)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround51Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);
 BENCHMARK (surround71Pass)->MinTime (2.0)->Unit (benchmark::kMillisecond);

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mapfile -t files < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' \
-                                     'bench/*.cpp' 'bench/*.h')
+                                     'bench/*.cpp' 'bench/*.h' 'python/*.cpp')
 clang-format --dry-run --Werror "${files[@]}"
 echo "Formatting: ${#files[@]} files follow .clang-format"

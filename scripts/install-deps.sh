@@ -8,9 +8,9 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation
-    libsndfile1-dev libsoxr-dev sox flac sndfile-programs parallel help2man
+    libsndfile1-dev libsoxr-dev libmysofa-dev sox flac sndfile-programs parallel help2man
     lilv-utils liblilv-dev serdi jalv jackd2
-    libcerf-dev python3-numpy python3-matplotlib
+    libcerf-dev pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-matplotlib
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release), once more under
+# Builds, checks that the C++ follows .clang-format, and runs the whole test suite: once as shipped (Release, the
+# C++ suites and then the Python module's tests), once more under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the thread-safety test under ThreadSanitizer.
 # MOVANTA_SKIP_SANITIZERS=1 skips the two sanitizer builds for a quick local run.
 # CMAKE_BUILD_PARALLEL_LEVEL=N limits every build to N jobs at once, as in scripts/build.sh.
@@ -49,6 +50,10 @@ trap print_phase_times EXIT
 phase "Release build" scripts/build.sh
 phase "format check" scripts/check-format.sh
 phase "Release tests" ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+# The Python module as a user imports it from the build tree, with Debian's interpreter (the one it
+# is built for), against the renderer built beside it.
+phase "Python tests" env PYTHONPATH="$PWD/build/python" MOVANTA_RENDER_PROGRAM="$PWD/build/tools/movanta-render" \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/python
 
 if [ "${MOVANTA_SKIP_SANITIZERS:-0}" = "1" ]; then
     exit 0
@@ -58,14 +63,15 @@ fi
 # no gain in what the sanitizers find. ThreadSanitizer's tree compiles at -Og, faster than at -O1 or
 # -O0 (which leaves far more memory accesses to instrument), and its thread test runs about as fast
 # as at -O1. The trees build only what their
-# tests run (no Standalone application, no benchmarks), and they log the framework's assertions,
+# tests run (no Standalone application, no benchmarks, no Python module: an instrumented extension
+# would need the sanitizer's runtime preloaded into the interpreter), and they log the framework's assertions,
 # which the tests turn into failures; the Release tree above builds the binaries as they ship,
 # without them.
 
 # tree, optimisation level, then further options
 configure_sanitizer_tree() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$2 -DNDEBUG" -DMOVANTA_BUILD_BENCHMARKS=OFF -DMOVANTA_BUILD_PYTHON=OFF \
         -DMOVANTA_LOG_FRAMEWORK_ASSERTIONS=ON "${@:3}"
 }
 

@@ -54,4 +54,8 @@ done
 /usr/bin/python3 scripts/plot-ground-spectrograms.py "$images/ground-spectrograms.png" \
     "Over asphalt=$scratch/ground-asphalt.wav" "Over grass=$scratch/ground-grass.wav"
 
+# The binaural entry for the guide's microphone section: its cues over a noise pass, measured from the
+# render, and the two ears of a buzz pass as spectrograms (numpy and matplotlib, Debian's).
+/usr/bin/python3 scripts/binaural-plot.py "$render" "$images/example-binaural.png"
+
 echo "Pictures in $images: $(cd "$images" && ls -- *.png | tr '\n' ' ')"

@@ -1,6 +1,6 @@
 // The processor's microphone stage: the channels a block writes, and what the microphone or the
-// bus's format makes of each sample heard (the stereo arrangements, the loudspeaker layouts and
-// the Ambisonic orders).
+// bus's format makes of each sample heard (the stereo arrangements, the binaural head, the
+// loudspeaker layouts and the Ambisonic orders).
 #include "PluginProcessor.h"
 
 #include "dsp/Ambisonics.h"
@@ -27,6 +27,12 @@ void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, doubl
         left = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.left);
         right = readSpacedRing (spacedBuffer.data(), ringSize, newest, delays.right);
         spacedWriteIndex = (newest + 1) % ringSize;
+        return;
+    }
+
+    if (arrangement == MicArrangement::binaural)
+    {
+        binauralRenderer.process (static_cast<float> (gain * filtered), angle, left, right);
         return;
     }
 

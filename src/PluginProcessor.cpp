@@ -295,6 +295,13 @@ void MovantaAudioProcessor::prepareToPlay (double newSampleRate, int)
     // never allocates.
     movanta::dsp::reserveAbsorptionFitScratch ({ fitFrequencies, fitTargetsDb, fitGainsDb, fitCapped });
     groundPath.prepare (newSampleRate);
+    // Hosts prepare again for many reasons; the head's filters are only made anew for a new rate.
+    if (preparedBinauralHead != binauralHead || binauralRenderer.preparedFilters().sampleRate != newSampleRate
+        || binauralRenderer.preparedFilters().taps == 0)
+    {
+        binauralRenderer.prepare (movanta::dsp::prepareBinauralFilters (*binauralHead, newSampleRate));
+        preparedBinauralHead = binauralHead;
+    }
     processorLayoutsChanged();
 
     lastSourceSpeedRaw = -1.0f;
@@ -328,6 +335,7 @@ void MovantaAudioProcessor::resetMotionState()
 
     std::fill (std::begin (spacedBuffer), std::end (spacedBuffer), 0.0f);
     spacedWriteIndex = 0;
+    binauralRenderer.reset();
 
     readoutMotionState.store (0, std::memory_order_release);
 }
@@ -544,7 +552,9 @@ void MovantaAudioProcessor::publishToRecorder (int sampleIndex, const movanta::d
     const auto motion = motionConstants();
     if (passStartPending)
     {
-        passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped);
+        passRecorder->passStarted (sampleIndex, motionTime, motion, block.directionFlipped,
+                                   propagationSolver.lateBranchAloneFromSeconds(),
+                                   propagationSolver.lateBranchFadeInFromSeconds());
         passStartPending = false;
     }
     if (! passRecorder->trackPointDue (sampleIndex))

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/AbsorptionRefit.h"
+#include "dsp/BinauralRenderer.h"
 #include "dsp/Biquad.h"
 #include "dsp/GroundPath.h"
 #include "dsp/Microphone.h"
@@ -131,6 +132,13 @@ public:
     int delaySamplesWritten = 0;
     std::vector<float> spacedBuffer;
     int spacedWriteIndex = 0;
+
+    // The binaural entry's head: the built-in one unless a host that owns another set (the renderer
+    // with a SOFA file) points this at it before prepareToPlay; the set must outlive the processor.
+    // Its filters are made for the session's rate in prepareToPlay.
+    const movanta::dsp::HorizontalHrirs* binauralHead = &movanta::dsp::builtInHrirs();
+    movanta::dsp::BinauralRenderer binauralRenderer;
+    const movanta::dsp::HorizontalHrirs* preparedBinauralHead = nullptr;
 
     // Fetched once in the constructor so that the audio thread never looks a parameter up by name.
     std::atomic<float>* distanceAttParam = nullptr;

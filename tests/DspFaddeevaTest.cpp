@@ -6,7 +6,7 @@
 // function.
 #include "dsp/Faddeeva.h"
 
-#include <cerf.h>
+#include "support/LibcerfFaddeeva.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,7 @@
 #include <complex>
 
 using movanta::dsp::faddeeva;
-
-namespace
-{
-std::complex<double> libcerf (std::complex<double> z)
-{
-    return { re_w_of_z (z.real(), z.imag()), im_w_of_z (z.real(), z.imag()) };
-}
-} // namespace
+using movanta::test::libcerf;
 
 TEST (Faddeeva, MatchesLibcerfOverTheGroundsSector)
 {

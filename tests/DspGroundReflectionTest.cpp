@@ -7,7 +7,7 @@
 // from the source.
 #include "dsp/GroundReflection.h"
 
-#include <cerf.h>
+#include "support/LibcerfFaddeeva.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,12 @@
 #include <complex>
 
 using namespace movanta::dsp;
+using movanta::test::libcerf;
 
 namespace
 {
 constexpr double c = 330.0;
 constexpr int grass = 3, asphalt = 6, hard = 7;
-
-std::complex<double> libcerf (std::complex<double> z)
-{
-    return { re_w_of_z (z.real(), z.imag()), im_w_of_z (z.real(), z.imag()) };
-}
 
 // Q = Rp + (1 - Rp) F(w), Rp = (Z sin psi - 1) / (Z sin psi + 1), F = 1 + i sqrt(pi) w w(w),
 // w^2 = (i k r2 / 2) (sin psi + 1/Z)^2 (Attenborough, Li and Horoshenkov 2007, eqs. 2.37-2.40;

@@ -76,9 +76,10 @@ TEST (Microphone, RotationTurnsTheMicrophone)
 
 TEST (Microphone, UnknownAndMultichannelEntriesRenderAsOrtf)
 {
-    for (int index : { 5, 7, 8, 9, 10, 11, 12, -1, 1000 })
+    for (int index : { 5, 7, 8, 9, 10, 11, 13, -1, 1000 })
         EXPECT_EQ (arrangementForIndex (index), MicArrangement::ortf) << index;
     EXPECT_EQ (arrangementForIndex (6), MicArrangement::spacedPair);
+    EXPECT_EQ (arrangementForIndex (12), MicArrangement::binaural);
     EXPECT_EQ (arrangementForIndex (0), MicArrangement::omni);
 }
 

@@ -2,14 +2,18 @@
 // them, the three selectors write their settings (a pick holds even when the timer ticks before its
 // notification arrives, and opening the window writes nothing back, even for a setting outside the
 // list), the mode, Reset, Now and ">" buttons, the value labels in both unit systems, and the timer
-// tick that copies the readouts (each one seen to change the painted window) and keeps the selectors, the labels and the mode buttons in step
-// with settings changed from outside (a state the host restores while the window is open). These
-// are the paths from a user's click to the sound.
+// tick that copies the readouts (the texts the window paints for them read back beside their labels,
+// and each one seen to change the painted window) and keeps the selectors, the labels and the mode
+// buttons in step with settings changed from outside (a state the host restores while the window is
+// open). These are the paths from a user's click to the sound.
 #include "EditorTestFixture.h"
 #include "MicrophoneList.h"
+#include "PaintedText.h"
 #include "ParameterTable.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 
 using movanta::test::defaultRawValue;
@@ -111,8 +115,9 @@ TEST (EditorControls, SelectorsOfferTheirItemsAndStartFromTheSettings)
     EXPECT_EQ (editor->unitsBox.getItemText (1), "km/h / m / C");
     EXPECT_EQ (editor->directionBox.getItemText (0), "Left -> Right");
     EXPECT_EQ (editor->directionBox.getItemText (1), "Left <- Right");
-    ASSERT_EQ (editor->micTypeBox.getNumItems(), 12);
-    for (int i = 0; i < 12; ++i)
+    constexpr int entries = static_cast<int> (std::size (movanta::test::microphoneListOnAStereoBus));
+    ASSERT_EQ (editor->micTypeBox.getNumItems(), entries);
+    for (int i = 0; i < entries; ++i)
     {
         EXPECT_EQ (editor->micTypeBox.getItemText (i), movanta::test::microphoneListOnAStereoBus[i]);
         EXPECT_EQ (editor->micTypeBox.getItemId (i), i + 1);
@@ -133,7 +138,7 @@ TEST (EditorControls, OpeningWritesNothingBackEvenForSettingsOutsideTheLists)
 {
     MovantaAudioProcessor processor;
     processor.guiUnits = 7;
-    processor.guiMicType = 12;
+    processor.guiMicType = 13;
 
     {
         auto editor = std::make_unique<MovantaAudioProcessorEditor> (processor);
@@ -153,7 +158,7 @@ TEST (EditorControls, OpeningWritesNothingBackEvenForSettingsOutsideTheLists)
     }
 
     EXPECT_EQ (processor.guiUnits.load(), 7);
-    EXPECT_EQ (processor.guiMicType.load(), 12);
+    EXPECT_EQ (processor.guiMicType.load(), 13);
     EXPECT_FALSE (processor.guiDirectionFlipped.load());
 
     processor.guiMicType = -1;
@@ -418,7 +423,7 @@ TEST (EditorControls, TimerTickCopiesTheReadoutsAndFollowsAModeChangedFromOutsid
         { "start delay", floatReadout (&MovantaAudioProcessor::readoutStartDelay, 0.25f) },
         { "speed", floatReadout (&MovantaAudioProcessor::readoutSpeedMph, 80.0f) },
         { "gain change", floatReadout (&MovantaAudioProcessor::readoutGainChangeDb, -7.5f) },
-        { "pitch change", floatReadout (&MovantaAudioProcessor::readoutPitchSemitones, 2.25f) },
+        { "pitch change", floatReadout (&MovantaAudioProcessor::readoutPitchSemitones, 2.5f) },
         { "start distance", floatReadout (&MovantaAudioProcessor::readoutStartDistanceFt, 1200.0f) },
         { "position", floatReadout (&MovantaAudioProcessor::readoutPositionFt, -300.0f) },
         { "input peak", floatReadout (&MovantaAudioProcessor::readoutInputPeak, 0.5f) },
@@ -431,6 +436,28 @@ TEST (EditorControls, TimerTickCopiesTheReadoutsAndFollowsAModeChangedFromOutsid
         readout.set (true);
     editor->timerCallback();
     const auto running = movanta::test::snapshot (*editor);
+
+    // The texts the window shows for those values, read back from its paint as a user reads them
+    // beside their labels: the forms the guide describes for the header (the clock in
+    // hours:minutes:seconds;frames at 24 frames per second, the readout column in seconds, mph, dB,
+    // semitones and feet, kft from 1000 ft on, the status and the direction in words).
+    const auto shown = movanta::test::paintedTexts (editor->getWidth(), editor->getHeight(),
+                                                    [&] (juce::Graphics& g) { editor->paint (g); });
+    const struct
+    {
+        const char *label, *value;
+    } rows[] = {
+        { "Pre Delay:", "0.25 s" },    { "Speed:", "80.0 mph" },        { "Motion:", "Left <- Right" },
+        { "Gain Change:", "-7.5 dB" }, { "Pitch Change:", "2.5 semi" }, { "Start:", "1.2 kft" },
+        { "Position:", "-300.0 ft" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (movanta::test::textAfter (shown, row.label), juce::String (row.value)) << row.label;
+    EXPECT_TRUE (movanta::test::isPainted (shown, "00:00:01;12"));  // the clock, 1.5 s into the pass
+    EXPECT_TRUE (movanta::test::isPainted (shown, "<< Moving <<")); // running, from right to left
+    // The motion row repeats the gain and pitch change beside their graphs.
+    EXPECT_TRUE (movanta::test::isPainted (shown, "2.5"));
+    EXPECT_EQ (std::count_if (shown.begin(), shown.end(), [] (const auto& t) { return t.text == "-7.5 dB"; }), 2);
     for (const auto& readout : readouts)
     {
         readout.set (false);
@@ -528,12 +555,17 @@ TEST (EditorControls, TimerTickFollowsSettingsRestoredWhileTheWindowIsOpen)
     EXPECT_EQ (p.guiMicType.load(), 5);
     EXPECT_EQ (editor->micDistanceValue.getText(), "10.0 ft");
 
-    // A restored setting outside the lists selects nothing and stays as it was.
+    // The last entry of the list, restored, is shown.
     p.guiMicType = 12;
+    editor->timerCallback();
+    EXPECT_EQ (editor->micTypeBox.getText(), "Binaural (headphones)");
+
+    // A restored setting outside the lists selects nothing and stays as it was.
+    p.guiMicType = 13;
     p.guiUnits = -3;
     editor->timerCallback();
     EXPECT_EQ (editor->micTypeBox.getText(), "");
     EXPECT_EQ (editor->unitsBox.getText(), "");
-    EXPECT_EQ (p.guiMicType.load(), 12);
+    EXPECT_EQ (p.guiMicType.load(), 13);
     EXPECT_EQ (p.guiUnits.load(), -3);
 }

@@ -4,13 +4,26 @@
 // unchanged while the pass waits, and the host hears of no parameter change while blocks run. A
 // host that is told of a change in every block marks the session as edited and records automation
 // nobody made; a second bypass control that another one overrides looks like a broken switch.
+//
+// Each format is heard where its host hears it. An LV2 plug-in's reports reach the framework's LV2
+// hosting, which tells the host's listeners, some of them later on its message thread. A VST3
+// plug-in reports a change made while it processes in the process call's output parameter changes;
+// the framework's VST3 hosting passes those to the plug-in's own edit controller and never to the
+// host's listeners, so the VST3 blocks are run through the plug-in's own process call, with the
+// host's switch as an input change and the plug-in's reports read from the output changes, as a
+// VST3 host does (its listeners are still counted, for what it reports through its edit controller).
+// Neither plug-in reports a change for a host's change, so the precondition that the listening works
+// is the one notification a host always has: its own switch of the LV2's hosted bypass, heard by the
+// same listener; and every VST3 process call must have taken the change lists.
 #include "HostedFormats.h"
+#include "Vst3ProcessCall.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 
 using movanta::test::rate;
 
@@ -43,6 +56,9 @@ struct Run
 {
     juce::AudioBuffer<float> output;
     int parameterChangesDuringBlocks = 0;
+    int switches = 0;
+    int switchesHeard = 0; // of the host's own switches of a hosted bypass parameter, by its listener
+    int vst3BlocksProcessed = 0;
     int flushesWaitedFor = 0;
 };
 
@@ -74,17 +90,39 @@ Run runBlocks (juce::AudioPluginInstance& plugin, const std::vector<bool>& bypas
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    const bool vst3 = plugin.getPluginDescription().pluginFormatName == "VST3";
     bool bypassed = false;
     for (int block = 0; block < blocks; ++block)
     {
+        movanta::test::Vst3ChangeList hostChanges, pluginReports;
         if (bypassedPerBlock[static_cast<size_t> (block)] != bypassed)
         {
             bypassed = ! bypassed;
-            bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+            ++run.switches;
+            if (vst3)
+            {
+                Steinberg::int32 queue = 0, point = 0;
+                hostChanges.addParameterData (movanta::test::vst3ParameterId (*bypass), queue)
+                    ->addPoint (0, bypassed ? 1.0 : 0.0, point);
+            }
+            else
+            {
+                const int before = counter.parameterChanges;
+                bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+                run.switchesHeard += counter.parameterChanges - before;
+            }
         }
         fillInput (buffer);
         const int before = counter.parameterChanges;
-        plugin.processBlock (buffer, midi);
+        if (vst3)
+        {
+            run.vst3BlocksProcessed += movanta::test::processVst3Block (plugin, buffer, hostChanges, pluginReports);
+            run.parameterChangesDuringBlocks += pluginReports.pointCount();
+        }
+        else
+        {
+            plugin.processBlock (buffer, midi);
+        }
         run.parameterChangesDuringBlocks += counter.parameterChanges - before;
         for (int ch = 0; ch < 2; ++ch)
             run.output.copyFrom (ch, block * blockSize, buffer, ch, 0, blockSize);
@@ -162,6 +200,18 @@ TEST (HostedBypass, TheBypassControlPassesTheInputWhileThePassWaits)
                         bypassed.parameterChangesDuringBlocks);
         ASSERT_GE (bypassed.flushesWaitedFor, 2);
         ASSERT_GE (processed.flushesWaitedFor, 2);
+        // The listening works: the LV2 host heard each of its own switches; every VST3 block ran
+        // through the process call that reads the plug-in's reports.
+        if (std::string (format.name) == "VST3")
+        {
+            ASSERT_EQ (bypassed.vst3BlocksProcessed, static_cast<int> (withBypass.size()));
+            ASSERT_EQ (processed.vst3BlocksProcessed, static_cast<int> (without.size()));
+        }
+        else
+        {
+            ASSERT_GT (bypassed.switches, 0);
+            ASSERT_EQ (bypassed.switchesHeard, bypassed.switches);
+        }
         EXPECT_EQ (bypassed.parameterChangesDuringBlocks, 0);
         EXPECT_EQ (processed.parameterChangesDuringBlocks, 0);
 

@@ -6,8 +6,8 @@
 // must carry the omni output in W and every ACN channel as its SN3D harmonic of the source's
 // direction times W. Both in the plain geometry (rotation 0: the source crosses from left to right
 // in front) and in the film pass-by (rotation 90 degrees with the direction flipped: from the front
-// to behind). Also: a stereo entry on a multichannel bus plays its pair on L and R only, and an
-// entry of another multichannel format renders the bus's format.
+// to behind). Also: a stereo entry (and the binaural head) on a multichannel bus plays its pair on
+// L and R only, and an entry of another multichannel format renders the bus's format.
 #include "HostedPlugin.h"
 #include "SurroundChecks.h"
 
@@ -155,21 +155,26 @@ TEST (HostedSurround, OtherEntriesOnAMultichannelBus)
 {
     const auto& geometry = geometries[0];
 
-    // A stereo entry plays exactly its stereo-bus pair on L and R, and nothing elsewhere.
-    const auto stereo = renderPass (Set::stereo(), 3, geometry);
-    const auto set = Set::create7point1();
-    const auto onSurround = renderPass (set, 3, geometry);
-    ASSERT_EQ (onSurround.size(), 8u);
-    EXPECT_EQ (onSurround[static_cast<size_t> (set.getChannelIndexForType (Set::left))], stereo[0]);
-    EXPECT_EQ (onSurround[static_cast<size_t> (set.getChannelIndexForType (Set::right))], stereo[1]);
-    for (const auto type : { Set::centre, Set::LFE, Set::leftSurroundSide, Set::rightSurroundSide,
-                             Set::leftSurroundRear, Set::rightSurroundRear })
+    // A stereo entry, and the binaural head, plays exactly its stereo-bus pair on L and R, and
+    // nothing elsewhere.
+    for (const int micType : { 3, 12 })
     {
-        const auto& channel = onSurround[static_cast<size_t> (set.getChannelIndexForType (type))];
-        EXPECT_EQ (*std::max_element (channel.begin(), channel.end()), 0.0f)
-            << Set::getAbbreviatedChannelTypeName (type);
-        EXPECT_EQ (*std::min_element (channel.begin(), channel.end()), 0.0f)
-            << Set::getAbbreviatedChannelTypeName (type);
+        SCOPED_TRACE (micType);
+        const auto stereo = renderPass (Set::stereo(), micType, geometry);
+        const auto set = Set::create7point1();
+        const auto onSurround = renderPass (set, micType, geometry);
+        ASSERT_EQ (onSurround.size(), 8u);
+        EXPECT_EQ (onSurround[static_cast<size_t> (set.getChannelIndexForType (Set::left))], stereo[0]);
+        EXPECT_EQ (onSurround[static_cast<size_t> (set.getChannelIndexForType (Set::right))], stereo[1]);
+        for (const auto type : { Set::centre, Set::LFE, Set::leftSurroundSide, Set::rightSurroundSide,
+                                 Set::leftSurroundRear, Set::rightSurroundRear })
+        {
+            const auto& channel = onSurround[static_cast<size_t> (set.getChannelIndexForType (type))];
+            EXPECT_EQ (*std::max_element (channel.begin(), channel.end()), 0.0f)
+                << Set::getAbbreviatedChannelTypeName (type);
+            EXPECT_EQ (*std::min_element (channel.begin(), channel.end()), 0.0f)
+                << Set::getAbbreviatedChannelTypeName (type);
+        }
     }
 
     // A multichannel entry renders the bus's format, whichever it stands for.

@@ -1,7 +1,8 @@
 // The LV2, the VST3 and movanta-render run one processor, so the same input and settings must give
 // the same samples through each: a difference would mean a wrapper changes the audio (a lost
 // parameter, a channel mix-up, a block split differently). The renderer is run as a user runs it,
-// with WAV files in and out; its 32-bit float output keeps every sample exact.
+// with WAV files in and out; its 32-bit float output keeps every sample exact. Through the spaced
+// pair and through the binaural head (the two entries with state of their own beyond the engine's).
 #include "HostedLv2Plugin.h"
 #include "HostedPlugin.h"
 
@@ -55,12 +56,13 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     return audio;
 }
 
-// What a host does: Loop mode and the spaced pair in the state, 2 s to the closest approach on
+// What a host does: Loop mode and the microphone entry in the state, 2 s to the closest approach on
 // the host parameter (raw 0.05, as the renderer's --time-to-peak 2), then the input in host blocks.
-juce::AudioBuffer<float> renderThroughHost (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
+juce::AudioBuffer<float> renderThroughHost (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                            int micType)
 {
     plugin.prepareToPlay (rate, hostBlockSize);
-    movanta::test::setSettings (plugin, { { "guiTimeMode", 1 }, { "guiMicType", 6 } });
+    movanta::test::setSettings (plugin, { { "guiTimeMode", 1 }, { "guiMicType", micType } });
     movanta::test::parameterOf (plugin, 9)->setValue (0.05f);
 
     juce::AudioBuffer<float> output (2, length);
@@ -93,39 +95,49 @@ TEST (Lv2SameSamples, Lv2Vst3AndRendererGiveTheSameSamples)
     ASSERT_TRUE (workFolder().createDirectory());
     const auto input = makeInput();
     const auto inputFile = workFolder().getChildFile ("input.wav");
-    const auto renderFile = workFolder().getChildFile ("render.wav");
     writeFloatWav (inputFile, input);
 
-    juce::ChildProcess renderer;
-    ASSERT_TRUE (renderer.start (juce::StringArray { MOVANTA_RENDER_PROGRAM, "--input", inputFile.getFullPathName(),
-                                                     "--output", renderFile.getFullPathName(), "--bits", "32", "--mode",
-                                                     "loop", "--time-to-peak", "2", "--mic", "ab", "--block-size",
-                                                     juce::String (hostBlockSize) }));
-    const auto rendererSaid = renderer.readAllProcessOutput();
-    ASSERT_EQ (renderer.getExitCode(), 0u) << rendererSaid;
-    const auto rendered = readWav (renderFile);
-    ASSERT_EQ (rendered.getNumChannels(), 2);
-    ASSERT_EQ (rendered.getNumSamples(), length);
+    struct Entry
+    {
+        int micType;
+        const char* renderName;
+    };
+    for (const auto& entry : { Entry { 6, "ab" }, Entry { 12, "binaural" } })
+    {
+        SCOPED_TRACE (entry.renderName);
+        const auto renderFile = workFolder().getChildFile (juce::String ("render-") + entry.renderName + ".wav");
+        juce::ChildProcess renderer;
+        ASSERT_TRUE (renderer.start (
+            juce::StringArray { MOVANTA_RENDER_PROGRAM, "--input", inputFile.getFullPathName(), "--output",
+                                renderFile.getFullPathName(), "--bits", "32", "--mode", "loop", "--time-to-peak", "2",
+                                "--mic", entry.renderName, "--block-size", juce::String (hostBlockSize) }));
+        const auto rendererSaid = renderer.readAllProcessOutput();
+        ASSERT_EQ (renderer.getExitCode(), 0u) << rendererSaid;
+        const auto rendered = readWav (renderFile);
+        ASSERT_EQ (rendered.getNumChannels(), 2);
+        ASSERT_EQ (rendered.getNumSamples(), length);
 
-    auto lv2 = movanta::test::loadBuiltLv2Bundle (rate, hostBlockSize);
-    auto vst3 = movanta::test::loadBuiltBundle (rate, hostBlockSize);
-    ASSERT_NE (lv2, nullptr);
-    ASSERT_NE (vst3, nullptr);
-    const auto throughLv2 = renderThroughHost (*lv2, input);
-    const auto throughVst3 = renderThroughHost (*vst3, input);
-    writeFloatWav (workFolder().getChildFile ("lv2.wav"), throughLv2);
-    writeFloatWav (workFolder().getChildFile ("vst3.wav"), throughVst3);
+        auto lv2 = movanta::test::loadBuiltLv2Bundle (rate, hostBlockSize);
+        auto vst3 = movanta::test::loadBuiltBundle (rate, hostBlockSize);
+        ASSERT_NE (lv2, nullptr);
+        ASSERT_NE (vst3, nullptr);
+        const auto throughLv2 = renderThroughHost (*lv2, input, entry.micType);
+        const auto throughVst3 = renderThroughHost (*vst3, input, entry.micType);
+        writeFloatWav (workFolder().getChildFile (juce::String ("lv2-") + entry.renderName + ".wav"), throughLv2);
+        writeFloatWav (workFolder().getChildFile (juce::String ("vst3-") + entry.renderName + ".wav"), throughVst3);
 
-    // The pass is heard: the comparison is not one of silences.
-    EXPECT_GT (rendered.getMagnitude (0, length), 0.05f);
+        // The pass is heard: the comparison is not one of silences.
+        EXPECT_GT (rendered.getMagnitude (0, length), 0.05f);
 
-    const float lv2ToVst3 = largestDifference (throughLv2, throughVst3);
-    const float lv2ToRenderer = largestDifference (throughLv2, rendered);
-    const float vst3ToRenderer = largestDifference (throughVst3, rendered);
-    RecordProperty ("largest_difference_lv2_vst3", juce::String (lv2ToVst3).toStdString());
-    RecordProperty ("largest_difference_lv2_renderer", juce::String (lv2ToRenderer).toStdString());
-    RecordProperty ("largest_difference_vst3_renderer", juce::String (vst3ToRenderer).toStdString());
-    EXPECT_EQ (lv2ToVst3, 0.0f);
-    EXPECT_EQ (lv2ToRenderer, 0.0f);
-    EXPECT_EQ (vst3ToRenderer, 0.0f);
+        const float lv2ToVst3 = largestDifference (throughLv2, throughVst3);
+        const float lv2ToRenderer = largestDifference (throughLv2, rendered);
+        const float vst3ToRenderer = largestDifference (throughVst3, rendered);
+        const std::string suffix = std::string ("_") + entry.renderName;
+        RecordProperty ("largest_difference_lv2_vst3" + suffix, juce::String (lv2ToVst3).toStdString());
+        RecordProperty ("largest_difference_lv2_renderer" + suffix, juce::String (lv2ToRenderer).toStdString());
+        RecordProperty ("largest_difference_vst3_renderer" + suffix, juce::String (vst3ToRenderer).toStdString());
+        EXPECT_EQ (lv2ToVst3, 0.0f);
+        EXPECT_EQ (lv2ToRenderer, 0.0f);
+        EXPECT_EQ (vst3ToRenderer, 0.0f);
+    }
 }

@@ -4,7 +4,8 @@
 // after 2048; over a pass, a high tone loses level against a low tone with distance, by about what
 // the air takes at the emission distance, before and after the closest approach but not at it; and
 // a change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without
-// a click.
+// a click (judged by the recurrence every steady tone obeys and the shortest fade that is not heard
+// as one, not by the processor's own fade).
 #include "ParameterTable.h"
 #include "ProcessorHarness.h"
 #include "support/ReferenceAbsorption.h"
@@ -166,8 +167,8 @@ TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
     // A 3 kHz tone from a still source 400 ft away, where the air takes several dB of it; each
     // setting is changed in the worst place, one block after a refit. From 6144 samples on, the
     // output is that of a processor that had the new setting from the start (the second method);
-    // on the way there, no sample-to-sample step is larger than the tone's own steps before and
-    // after the change, as it would be where the output switched between two levels at once.
+    // on the way there, the output moves from the old tone to the new one no faster than a fade
+    // that is not heard as a click (below).
     struct Case
     {
         const char* id;
@@ -210,14 +211,35 @@ TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
             worstAfter = std::max (worstAfter, static_cast<double> (std::abs (changed.left[n] - fromTheStart.left[n])));
         EXPECT_LT (worstAfter, 1e-6) << c.id << ", level change " << levelChangeDb << " dB";
 
-        const auto largestStep = [&] (const std::vector<float>& out) {
-            float largest = 0.0f;
-            for (size_t n = changeAt; n < samples; ++n)
-                largest = std::max (largest, std::abs (out[n] - out[n - 1]));
-            return largest;
+        // The steady outputs are 3 kHz tones, and a tone s of angular step w obeys
+        // s[n] - 2 cos(w) s[n-1] + s[n-2] = 0: that residual is zero but for rounding, whatever its
+        // level and phase. A cross-fade y = a + g (b - a) from the old tone a to the new one b leaves
+        // the residual dg[n] c[n] - dg[n-1] c[n-2], where c = b - a and dg the fade's step, so it is
+        // at most (|c[n]| + |c[n-2]|) times the largest step. A fade a listener does not hear as a
+        // click takes at least 5 ms (a sound editor's shortest splice fade; 240 samples here), so its
+        // steps are at most 1/240. A switch at once leaves |c| itself; a fade over 16 samples 1/16 of it.
+        const double w = 2.0 * M_PI * 3000.0 / rate;
+        const auto residual = [&] (const std::vector<float>& y, size_t n) {
+            return static_cast<double> (y[n]) - 2.0 * std::cos (w) * y[n - 1] + static_cast<double> (y[n - 2]);
         };
-        EXPECT_LE (largestStep (changed.left),
-                   1.01f * std::max (largestStep (unchanged.left), largestStep (fromTheStart.left)))
-            << c.id;
+        constexpr double shortestQuietFade = 0.005 * rate;
+        // Single-precision rounding of samples of the tone's size, and the new filters' last settling,
+        // which the comparison after 6144 samples above holds to 1e-6.
+        constexpr double rounding = 1e-5;
+        double steadyResidual = 0.0, worstExcess = -1.0, largestDifference = 0.0;
+        for (size_t n = changeAt; n < samples; ++n)
+        {
+            steadyResidual = std::max ({ steadyResidual, std::abs (residual (unchanged.left, n)),
+                                         std::abs (residual (fromTheStart.left, n)) });
+            const auto difference = [&] (size_t i) { return std::abs (fromTheStart.left[i] - unchanged.left[i]); };
+            largestDifference = std::max (largestDifference, static_cast<double> (difference (n)));
+            const double allowed = (difference (n) + difference (n - 2)) / shortestQuietFade + rounding;
+            worstExcess = std::max (worstExcess, std::abs (residual (changed.left, n)) - allowed);
+        }
+        // The identity holds for the outputs without a change (they are steady tones), and the two
+        // tones differ by far more than the rounding, so a switch between them would show.
+        ASSERT_LT (steadyResidual, rounding) << c.id;
+        ASSERT_GT (largestDifference, 100.0 * rounding) << c.id;
+        EXPECT_LT (worstExcess, 0.0) << c.id << ": the tones differ by up to " << largestDifference;
     }
 }

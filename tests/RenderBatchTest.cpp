@@ -5,7 +5,8 @@
 // middle of a render that would take hours leave no temporary file, nor do a closed standard output
 // and a file-size limit; a plot of a render hundreds of thousands of blocks long is drawn; and a
 // name too long for its folder is refused before the render. A user would meet each of these as
-// lost work or a disk filling up. Each interruption comes on an event (the temporary file
+// lost work or a disk filling up; a table interrupted while its short rows finish by the hundred
+// leaves a label for exactly the files it finished. Each interruption comes on an event (the temporary file
 // appearing, the reader already gone), never after a set time.
 #include "RenderProgram.h"
 #include "SpawnedProgram.h"
@@ -162,11 +163,14 @@ TEST_F (RenderBatch, AnInterruptLeavesNoTemporaryFile)
                                  "--time-to-peak", "40", "--block-size", "1", "--sample-rate", "384000", "-o",
                                  path ("long.wav"), "--plot", path ("long.png") });
         ASSERT_TRUE (render.started());
-        const auto temporary = waitForFileIn (folder, isTemporaryFileOf ("long.wav"));
+        const auto temporary = waitForFileIn (folder, isTemporaryFileOf ("long.wav"), &render);
         ASSERT_TRUE (temporary.isNotEmpty()) << interrupt.name << ": no temporary file appeared";
         render.signal (interrupt.signal);
         EXPECT_EQ (render.waitForExit(), 128 + interrupt.signal) << interrupt.name << ": " << render.errors();
         EXPECT_TRUE (filesInFolder().isEmpty()) << interrupt.name << ": " << filesInFolder().joinIntoString (", ");
+        // --help's exit statuses name the one a script then sees.
+        EXPECT_TRUE (runRender ({ "--help" }, false).captured.contains (juce::String (128 + interrupt.signal)))
+            << interrupt.name;
     }
 }
 
@@ -334,7 +338,8 @@ TEST_F (RenderBatch, TheNextRunRemovesWhatAKilledRunLeft)
     SpawnedProgram killed ({ MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
                              "--time-to-peak", "40", "--block-size", "1", "-o", path ("long.wav") });
     ASSERT_TRUE (killed.started());
-    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav")).isNotEmpty()) << "no temporary file appeared";
+    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav"), &killed).isNotEmpty())
+        << "no temporary file appeared";
     killed.signal (SIGKILL);
     EXPECT_EQ (killed.waitForExit(), 137) << killed.errors(); // and the process is gone
     const auto leftovers = filesInFolder();
@@ -394,4 +399,72 @@ TEST_F (RenderBatch, AFullDiskIsReportedWithTheUsersFileAndTheSystemsReason)
         EXPECT_EQ (run.captured.trimEnd(), limited.expected);
         EXPECT_TRUE (filesInFolder().isEmpty()) << filesInFolder().joinIntoString (", ");
     }
+}
+
+TEST_F (RenderBatch, AnInterruptedTableLeavesTheLabelsOfTheRowsItFinished)
+{
+    // Two short rows, then one that would take hours: Ctrl-C once the long one has begun (its
+    // temporary file appears only after the second row's output is in place) leaves the two
+    // outputs and a whole labels file of exactly their two records, and says so.
+    folder.getChildFile ("table.csv")
+        .replaceWithText ("output,duration,time-to-peak,block-size,sample-rate\n"
+                          "one.wav,0.1,0.05,512,48000\ntwo.wav,0.1,0.05,512,48000\n"
+                          "long.wav,3600,40,1,384000\n");
+    SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--manifest", path ("table.csv"), "--source", "sine", "--jobs",
+                             "1", "--output-folder", folder.getFullPathName(), "--labels", path ("labels.csv") });
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForFileIn (folder, isTemporaryFileOf ("long.wav")).isNotEmpty()) << "the long row never began";
+    render.signal (SIGINT);
+    EXPECT_EQ (render.waitForExit(), 128 + SIGINT) << render.errors();
+    EXPECT_TRUE (render.errors().contains ("the labels of the 2 rows finished are in " + path ("labels.csv")))
+        << render.errors();
+    const auto lines = linesOf (folder.getChildFile ("labels.csv").loadFileAsString());
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("row,output,"));
+    EXPECT_TRUE (lines[1].startsWith ("1," + path ("one.wav") + ","));
+    EXPECT_TRUE (lines[2].startsWith ("2," + path ("two.wav") + ","));
+    EXPECT_EQ (filesInFolder().joinIntoString (","), "labels.csv,one.wav,table.csv,two.wav");
+}
+
+TEST_F (RenderBatch, AnInterruptedTableLabelsEveryFileItFinishedAndNoOther)
+{
+    // Rows of a hundredth of a second finish by the hundred a second on two threads, so renders go
+    // on renaming files into place while an interrupt writes the labels. Ctrl-C once a few hundred
+    // are there must leave exactly one label for every output file, and no label without its file:
+    // a data set whose files and labels disagree trains on the wrong answers.
+    const auto outputs = folder.getChildFile ("many");
+    ASSERT_TRUE (outputs.createDirectory());
+    SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--count", "20000", "--source", "sine", "--sample-rate", "8000",
+                             "--time-to-peak", "0.01", "--duration", "0.01", "--jobs", "2", "--output-folder",
+                             outputs.getFullPathName(), "--labels", path ("labels.jsonl") });
+    ASSERT_TRUE (render.started());
+    ASSERT_TRUE (waitForFileIn (
+                     outputs, [] (const juce::String& name) { return name == "pass-00300.wav"; }, &render)
+                     .isNotEmpty())
+        << "the 300th row never finished";
+    render.signal (SIGINT);
+    ASSERT_EQ (render.waitForExit(), 128 + SIGINT) << render.errors();
+
+    juce::StringArray files, labelled;
+    for (const auto& entry : juce::RangedDirectoryIterator (outputs, false, "*", juce::File::findFiles))
+        files.add (entry.getFile().getFileName());
+    for (const auto& line : linesOf (folder.getChildFile ("labels.jsonl").loadFileAsString()))
+        labelled.add (juce::File (juce::JSON::parse (line)["output"].toString()).getFileName());
+    files.sort (false);
+    labelled.sort (false);
+    EXPECT_GE (files.size(), 300);
+    EXPECT_TRUE (render.errors().contains ("the labels of the " + juce::String (files.size()) + " rows finished"))
+        << render.errors();
+    juce::StringArray unlabelled, withoutFile;
+    for (const auto& file : files)
+        if (! labelled.contains (file))
+            unlabelled.add (file);
+    for (const auto& label : labelled)
+        if (! files.contains (label))
+            withoutFile.add (label);
+    EXPECT_TRUE (unlabelled.isEmpty()) << unlabelled.size() << " files without a label, as "
+                                       << unlabelled.joinIntoString (", ").substring (0, 200);
+    EXPECT_TRUE (withoutFile.isEmpty()) << withoutFile.size() << " labels without a file, as "
+                                        << withoutFile.joinIntoString (", ").substring (0, 200);
+    EXPECT_EQ (files.size(), labelled.size()); // one label each
 }

@@ -4,7 +4,11 @@
 // pass heard in the audio (the instantaneous frequency of a sine crosses the source frequency at the
 // labelled arrival of the closest approach, and the approaching and receding pitches give the
 // labelled speed), and the track agrees with the labels; a Signal-mode file with a gap has two
-// passes, and every Loop pass is labelled one period after the one before; --length is exact; a
+// passes, and every Loop pass is labelled one period after the one before, the file holding as
+// many passes as asked for and cut only when it ends before a closest approach arrives; a pass
+// emitted after the source has ended is not heard, as the audio shows, and one whose closest approach
+// arrives during the engine's branch cross-fade is not hidden; two rows through a linked folder are
+// one file and refused; a quantity that does not apply is an empty CSV cell; --length is exact; a
 // seed chooses the noise; and the shards of a table, run with GNU parallel as the README shows, add
 // up to the single run bit for bit. A wrong label in a training set is silent: nothing but a check
 // against the sound finds it.
@@ -120,11 +124,15 @@ TEST_F (RenderDataSet, TableRendersItsGoodRowsAndNamesTheBadOnesByRowAndColumn)
         EXPECT_EQ (labels[1].at ("row"), "4");
         EXPECT_NEAR (labels[0].at ("initial_speed_mps").getDoubleValue(), 30.0 * 0.44704, 0.01);
         EXPECT_NEAR (labels[1].at ("initial_speed_mps").getDoubleValue(), 50.0 / 3.6, 0.01);
+        // What does not apply is an empty cell, as the README says: no normalizing, and a pass that
+        // never outruns its sound.
+        EXPECT_EQ (labels[0].at ("normalize_gain"), "");
+        EXPECT_EQ (labels[0].at ("late_branch_alone_from_s"), "");
     }
 }
 
-// A row whose output or track would replace another row's under another spelling of the same name,
-// or a table file that would replace the settings table itself, is refused before anything is
+// A row whose output or track would replace another row's under another spelling of the same name
+// or through a link to its folder, or a table file that would replace the settings table itself, is refused before anything is
 // written; the tracks of the rows that render come at the rate asked for.
 TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
 {
@@ -138,7 +146,10 @@ TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
                                    + out.getChildFile ("x.wav").getFullPathName()
                                    + "\n"
                                      "sine,e.wav\n"
-                                     "sine,sub/e.wav\n";
+                                     "sine,sub/e.wav\n"
+                                     "sine,sub/f.wav\n"
+                                     "sine,link/f.wav\n";
+    ASSERT_TRUE (out.getChildFile ("sub").createSymbolicLink (out.getChildFile ("link"), false));
     ASSERT_TRUE (table.replaceWithText (tableText));
     const auto tableAsWritten = table.loadFileAsString();
 
@@ -151,6 +162,9 @@ TEST_F (RenderDataSet, FilesThatWouldReplaceOneAnotherAreRefused)
     EXPECT_TRUE (run.captured.contains ("is already written by row 1")) << run.captured;
     EXPECT_TRUE (run.captured.contains ("row 4, column track:")) << run.captured;
     EXPECT_TRUE (run.captured.contains ("is already written by row 3")) << run.captured;
+    EXPECT_TRUE (run.captured.contains ("row 6, column output: '" + out.getChildFile ("link/f.wav").getFullPathName()
+                                        + "' is already written by row 5"))
+        << run.captured;
     EXPECT_FALSE (out.getChildFile ("sub/e.wav").exists());
 
     const auto track = readCsvRecords (tracks.getChildFile ("x.csv"));
@@ -485,21 +499,292 @@ TEST_F (RenderDataSet, EveryLoopPassIsLabelledOnePeriodAfterTheOneBefore)
     ASSERT_EQ (run.exitCode, 0) << run.captured;
     const auto label = readCsvRecords (folder.getChildFile ("loop.csv")).at (0);
     // The pass clock reads one sample period at the first sample, so the last sample of three
-    // periods is already the first of a fourth pass: labelled, and not heard.
-    EXPECT_EQ (label.at ("pass_count"), "4");
+    // periods is already the first of a fourth pass, which holds none of its sound: the file holds
+    // the three passes asked for, as the README counts them.
+    EXPECT_EQ (label.at ("pass_count"), "3");
     const auto emissions = juce::StringArray::fromTokens (label.at ("emission_s"), ";", "");
     const auto arrivals = juce::StringArray::fromTokens (label.at ("arrival_s"), ";", "");
-    ASSERT_EQ (emissions.size(), 4);
-    ASSERT_EQ (arrivals.size(), 4);
+    ASSERT_EQ (emissions.size(), 3);
+    ASSERT_EQ (arrivals.size(), 3);
     // Two times to peak, as the engine maps the control (0.2 s in single precision).
     const double period = 2.0 * label.at ("time_to_peak_s").getDoubleValue();
     EXPECT_NEAR (period, 0.4, 1e-6);
-    for (int pass = 1; pass < 4; ++pass)
+    for (int pass = 1; pass < 3; ++pass)
     {
         EXPECT_NEAR (emissions[pass].getDoubleValue() - emissions[pass - 1].getDoubleValue(), period, 1e-9);
         EXPECT_NEAR (arrivals[pass].getDoubleValue() - arrivals[pass - 1].getDoubleValue(), period, 1e-9);
     }
-    EXPECT_EQ (label.at ("heard"), "true;true;true;false");
-    EXPECT_EQ (juce::StringArray::fromTokens (label.at ("start_sample"), ";", "")[3],
-               juce::String (label.at ("length_samples").getLargeIntValue() - 1));
+    EXPECT_EQ (label.at ("heard"), "true;true;true");
+}
+
+TEST_F (RenderDataSet, ALoopIsCutOnlyWhenItEndsBeforeAClosestApproachArrives)
+{
+    // Passes of 1 s at 8 kHz: starts near 0, 1 and 2 s, each closest approach heard half a period
+    // (plus the flight of its sound) after its start. --length 2 holds two whole passes, as
+    // --passes 2 does; 2.6 s holds the third pass's closest approach too; 2.4 s ends before it.
+    struct Case
+    {
+        const char* length;
+        int passCount;
+        bool cut;
+    };
+    for (const auto& c :
+         { Case { nullptr, 2, false }, Case { "2.0", 2, false }, Case { "2.6", 3, false }, Case { "2.4", 3, true } })
+    {
+        juce::StringArray arguments { "--source", "sine",          "--sample-rate", "8000",           "--time-to-peak",
+                                      "0.5",      "--mode",        "loop",          "--passes",       "2",
+                                      "--output", path ("lp.wav"), "--labels",      path ("lp.jsonl") };
+        if (c.length != nullptr)
+            arguments.addArray ({ "--length", c.length });
+        const auto run = runRender (arguments, true);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto label = juce::JSON::parse (folder.getChildFile ("lp.jsonl").loadFileAsString());
+        const auto what = juce::String ("--length ") + (c.length != nullptr ? c.length : "none");
+        EXPECT_EQ (static_cast<int> (label["pass_count"]), c.passCount) << what;
+        EXPECT_EQ (static_cast<bool> (label["cut"]), c.cut) << what;
+        const auto* passes = label["passes"].getArray();
+        ASSERT_NE (passes, nullptr);
+        const auto& last = passes->getLast();
+        // Heard exactly when the file holds the last pass's closest approach, which cut says.
+        EXPECT_EQ (static_cast<bool> (last["heard"]), ! c.cut) << what;
+    }
+}
+
+TEST_F (RenderDataSet, ALoopPassEmittedAfterTheSourceHasEndedIsNotHeard)
+{
+    // A source of 1 s under three Loop passes of 1 s: only the first closest approach is emitted
+    // while the source sounds; the others carry silence, so the file holds no sound around their
+    // arrival. Heard must say what the file holds, measured here in the audio itself.
+    const auto run = runRender ({ "--source", "sine", "--duration", "1", "--sample-rate", "8000", "--time-to-peak",
+                                  "0.5", "--mode", "loop", "--passes", "3", "--mic", "omni", "--output",
+                                  path ("short.wav"), "--labels", path ("short.jsonl") },
+                                true);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto audio = readAudio (folder.getChildFile ("short.wav"));
+    const auto label = juce::JSON::parse (folder.getChildFile ("short.jsonl").loadFileAsString());
+    const auto* passes = label["passes"].getArray();
+    ASSERT_NE (passes, nullptr);
+    ASSERT_EQ (passes->size(), 3);
+    for (const auto& pass : *passes)
+    {
+        const auto arrival = static_cast<int> (static_cast<juce::int64> (pass["arrival_sample"]));
+        const bool sounds = audio.samples.getMagnitude (0, arrival - 80, 160) > 0.01f;
+        EXPECT_EQ (static_cast<bool> (pass["heard"]), sounds) << "pass " << pass["pass"].toString();
+        EXPECT_EQ (sounds, static_cast<int> (pass["pass"]) == 1) << "pass " << pass["pass"].toString();
+    }
+}
+
+namespace
+{
+// The records of a JSON Lines labels file.
+std::vector<juce::var> readJsonRecords (const juce::File& file)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString().trimEnd());
+    std::vector<juce::var> records;
+    for (const auto& line : lines)
+        records.push_back (juce::JSON::parse (line));
+    return records;
+}
+
+// The largest sample magnitude in the file.
+double peakOf (const Audio& audio)
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < audio.samples.getNumChannels(); ++channel)
+        peak = std::max (peak, audio.samples.getMagnitude (channel, 0, audio.samples.getNumSamples()));
+    return static_cast<double> (peak);
+}
+} // namespace
+
+TEST_F (RenderDataSet, ALoopLongerThanItsPassesIsLabelledAsTheFileHoldsIt)
+{
+    // Two passes of 1 s asked for, and 3.3 s written: the loop goes on passing, so the file holds
+    // passes starting near 0, 1, 2 and 3 s, the last cut by the end. Each labelled pass must be one
+    // the microphone hears (sound around its closest approach), none may start beyond the end, and
+    // the label must say the file was cut.
+    constexpr double rate = 16000.0;
+    const auto run = runRender ({ "--source", "sine", "--mode", "loop", "--passes", "2", "--time-to-peak", "0.5",
+                                  "--sample-rate", "16000", "--length", "3.3", "--output", path ("loop.wav"),
+                                  "--labels", path ("loop.jsonl") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto audio = readAudio (folder.getChildFile ("loop.wav"));
+    const auto label = readJsonRecords (folder.getChildFile ("loop.jsonl")).at (0);
+    const auto length = static_cast<juce::int64> (label["length_samples"]);
+    EXPECT_EQ (length, std::llround (3.3 * rate));
+    EXPECT_TRUE (static_cast<bool> (label["cut"]));
+    const auto* passes = label["passes"].getArray();
+    ASSERT_NE (passes, nullptr);
+    ASSERT_EQ (passes->size(), 4);
+    for (const auto& pass : *passes)
+    {
+        const auto start = static_cast<juce::int64> (pass["start_sample"]);
+        EXPECT_LT (start, length);
+        EXPECT_NEAR (static_cast<double> (start) / rate, static_cast<int> (pass["pass"]) - 1.0, 1.5 / rate);
+        if (! static_cast<bool> (pass["heard"]))
+            continue;
+        // 20 ms around the heard closest approach: the sine at its level, not the silence after
+        // the built-in source has ended.
+        const auto arrival = static_cast<int> (static_cast<juce::int64> (pass["arrival_sample"]));
+        EXPECT_GT (audio.samples.getMagnitude (0, arrival - 160, 320), 0.05f) << "pass " << pass["pass"].toString();
+    }
+}
+
+TEST_F (RenderDataSet, ASupersonicPassWhoseClosestApproachArrivesUnheardSaysSo)
+{
+    // 500 mph gaining 2 g for 10 s passes 3.3 ft from the microphone at 420 m/s, faster than
+    // sound: its sound of the closest approach arrives while the microphone still hears what the
+    // source emitted earlier and outran. Independently of the engine: the arrival time
+    // te + r(te) / c (c = 330 m/s, the product's fixed speed of sound) falls with the emission time
+    // te where the source approaches faster than sound, so the earlier emissions are heard until
+    // the arrival of the first such emission, the local maximum of the arrival time; after it the
+    // later emissions are heard alone, and the closest approach's arrival lies before it.
+    const auto run = runRender ({ "--source",       "sine",
+                                  "--frequency",    "100",
+                                  "--speed",        "500mph",
+                                  "--acceleration", "10",
+                                  "--time-to-peak", "10",
+                                  "--mic-distance", "3.3ft",
+                                  "--mic",          "omni",
+                                  "--sample-rate",  "16000",
+                                  "--output",       path ("fast.wav"),
+                                  "--labels",       path ("fast.jsonl") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto label = readJsonRecords (folder.getChildFile ("fast.jsonl")).at (0);
+    const auto& pass = label["passes"][0];
+    const double v0 = label["initial_speed_mps"], a = label["acceleration_mps2"];
+    const double timeToPeak = label["time_to_peak_s"], d = label["mic_distance_m"];
+    const auto travelled = [&] (double t) { return v0 * t + 0.5 * a * t * t; };
+    const auto arrival = [&] (double te) {
+        return te + std::hypot (travelled (te) - travelled (timeToPeak), d) / 330.0;
+    };
+    double foldEntry = -1.0;
+    for (double te = 0.0; te < timeToPeak && foldEntry < 0.0; te += 1e-5)
+        if (arrival (te + 1e-5) < arrival (te))
+            foldEntry = te;
+    ASSERT_GT (foldEntry, 0.0) << "the pass never outruns its sound";
+    const double emission = pass["emission_s"];
+    EXPECT_NEAR (static_cast<double> (pass["late_branch_alone_from_s"]) - emission, arrival (foldEntry) - timeToPeak,
+                 1e-4);
+    EXPECT_LT (arrival (timeToPeak), arrival (foldEntry));
+    EXPECT_TRUE (static_cast<bool> (pass["closest_hidden"]));
+    EXPECT_FALSE (static_cast<bool> (pass["heard"]));
+
+    // Barely faster than sound (337 m/s at the closest point): the closest approach
+    // arrives 4 ms before the earlier emissions end, while the engine's 5 ms cross-fade already
+    // brings in the later ones. Partly heard, so not hidden, as the README defines it.
+    ASSERT_EQ (runRender ({ "--source",       "sine",
+                            "--frequency",    "100",
+                            "--speed",        "500mph",
+                            "--acceleration", "5.8",
+                            "--time-to-peak", "10",
+                            "--mic-distance", "3.3ft",
+                            "--mic",          "omni",
+                            "--sample-rate",  "16000",
+                            "--output",       path ("fading.wav"),
+                            "--labels",       path ("fading.jsonl") },
+                          false)
+                   .exitCode,
+               0);
+    const auto fading = readJsonRecords (folder.getChildFile ("fading.jsonl")).at (0)["passes"][0];
+    const double beforeTheEnd = static_cast<double> (fading["late_branch_alone_from_s"])
+                                - static_cast<double> (fading["arrival_s"]);
+    ASSERT_GT (beforeTheEnd, 0.0);
+    ASSERT_LT (beforeTheEnd, 0.005);
+    EXPECT_FALSE (static_cast<bool> (fading["closest_hidden"]));
+    EXPECT_TRUE (static_cast<bool> (fading["heard"]));
+
+    // A pass below the speed of sound has no such moment: its closest approach is heard.
+    ASSERT_EQ (runRender ({ "--source", "sine", "--time-to-peak", "1", "--sample-rate", "16000", "--output",
+                            path ("slow.wav"), "--labels", path ("slow.jsonl") },
+                          false)
+                   .exitCode,
+               0);
+    const auto slow = readJsonRecords (folder.getChildFile ("slow.jsonl")).at (0)["passes"][0];
+    EXPECT_FALSE (static_cast<bool> (slow["closest_hidden"]));
+    ASSERT_NE (slow.getDynamicObject(), nullptr);
+    EXPECT_TRUE (slow.getDynamicObject()->hasProperty ("late_branch_alone_from_s"));
+    EXPECT_TRUE (slow["late_branch_alone_from_s"].isVoid()); // null: no such moment
+    EXPECT_TRUE (static_cast<bool> (slow["heard"]));
+}
+
+TEST_F (RenderDataSet, NormalizedLabelsGiveTheGainTheFileWasScaledBy)
+{
+    // The gain is what the file shows: its peak over the peak of the same render unnormalized.
+    const juce::StringArray pass {
+        "--source", "sine", "--time-to-peak", "0.5", "--sample-rate", "16000", "--bits", "32"
+    };
+    auto plain = pass;
+    plain.addArray ({ "--output", path ("plain.wav"), "--labels", path ("plain.jsonl") });
+    auto scaled = pass;
+    scaled.addArray ({ "--normalize", "-3", "--output", path ("scaled.wav"), "--labels", path ("scaled.jsonl") });
+    ASSERT_EQ (runRender (plain, false).exitCode, 0);
+    ASSERT_EQ (runRender (scaled, false).exitCode, 0);
+    const double gain = peakOf (readAudio (folder.getChildFile ("scaled.wav")))
+                        / peakOf (readAudio (folder.getChildFile ("plain.wav")));
+    const auto label = readJsonRecords (folder.getChildFile ("scaled.jsonl")).at (0);
+    EXPECT_NEAR (static_cast<double> (label["normalize_gain"]), gain, 1e-6 * gain);
+    EXPECT_NEAR (static_cast<double> (label["normalize_gain_db"]), 20.0 * std::log10 (gain), 1e-5);
+    const auto plainLabel = readJsonRecords (folder.getChildFile ("plain.jsonl")).at (0);
+    ASSERT_NE (plainLabel.getDynamicObject(), nullptr);
+    EXPECT_TRUE (plainLabel.getDynamicObject()->hasProperty ("normalize_gain"));
+    EXPECT_TRUE (plainLabel["normalize_gain"].isVoid()); // null: not normalized
+
+    // A level a hair above full scale is named as it was typed; one a hair below reads 0.0, not -0.0.
+    const auto refused = runRender ({ "--source", "sine", "--normalize", "1e-9", "--output", path ("above.wav") },
+                                    true);
+    EXPECT_EQ (refused.exitCode, 2);
+    EXPECT_TRUE (refused.captured.contains ("--normalize: 1e-09 dBFS is above full scale")) << refused.captured;
+    auto below = pass;
+    below.addArray ({ "--normalize", "-1e-9", "--output", path ("below.wav") });
+    const auto summary = runRender (below, false);
+    ASSERT_EQ (summary.exitCode, 0);
+    EXPECT_FALSE (summary.captured.contains ("-0.0")) << summary.captured;
+    const juce::String comment (commentOf (folder.getChildFile ("below.wav")));
+    EXPECT_TRUE (comment.contains ("normalized to a peak of 0.0 dBFS")) << comment;
+}
+
+TEST_F (RenderDataSet, TheEmissionSampleCountsTheSourceFilesOwnSamples)
+{
+    // A 24 kHz recording rendered at 48 kHz: the sample emitted at the closest approach is one of
+    // the recording's, at its own rate.
+    std::vector<float> tone (24000 * 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.25f * static_cast<float> (std::sin (twoPi * 300.0 * static_cast<double> (i) / 24000.0));
+    ASSERT_TRUE (writeMonoFloatWav (folder.getChildFile ("in24k.wav"), tone, 24000));
+    const auto run = runRender ({ "--input", path ("in24k.wav"), "--sample-rate", "48000", "--time-to-peak", "0.7",
+                                  "--output", path ("out.wav"), "--labels", path ("out.jsonl") },
+                                false);
+    ASSERT_EQ (run.exitCode, 0) << run.captured;
+    const auto label = readJsonRecords (folder.getChildFile ("out.jsonl")).at (0);
+    EXPECT_EQ (static_cast<double> (label["source_sample_rate_hz"]), 24000.0);
+    const auto& pass = label["passes"][0];
+    EXPECT_EQ (static_cast<juce::int64> (pass["emission_sample"]),
+               std::llround (static_cast<double> (pass["emission_s"]) * 24000.0));
+    EXPECT_EQ (static_cast<juce::int64> (pass["arrival_sample"]),
+               std::llround (static_cast<double> (pass["arrival_s"]) * 48000.0));
+}
+
+TEST_F (RenderDataSet, ATimecodePassStartsWithTheBlockThatReachesItsTime)
+{
+    // With 1.3 s of pre-roll the host reaches the pass's time 0 at output sample 20800; the engine
+    // reads the host's position once per block, as a host gives it, and starts the pass with the
+    // first block that begins at or after it, sound included: the label's start_sample is that
+    // block's first sample, and nothing is heard before it.
+    for (const int blockSize : { 1, 512, 4096 })
+    {
+        const auto run = runRender ({ "--source", "noise", "--mode", "timecode", "--start", "-1.3", "--time-to-peak",
+                                      "0.5", "--sample-rate", "16000", "--block-size", juce::String (blockSize),
+                                      "--output", path ("tc.wav"), "--labels", path ("tc.jsonl") },
+                                    false);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        const auto start = static_cast<juce::int64> (
+            readJsonRecords (folder.getChildFile ("tc.jsonl")).at (0)["passes"][0]["start_sample"]);
+        EXPECT_EQ (start, (20800 + blockSize - 1) / blockSize * blockSize) << blockSize;
+        const auto audio = readAudio (folder.getChildFile ("tc.wav"));
+        EXPECT_EQ (audio.samples.getMagnitude (0, 0, static_cast<int> (start)), 0.0f) << blockSize;
+        EXPECT_GT (audio.samples.getMagnitude (0, static_cast<int> (start), 16000), 0.0f) << blockSize;
+    }
 }

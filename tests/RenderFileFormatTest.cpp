@@ -8,6 +8,7 @@
 // --normalize scales each output by one gain to its peak level, without clipping, and says so.
 #include "PluginProcessor.h"
 #include "RenderProgram.h"
+#include "dsp/Fft.h"
 
 #include <gtest/gtest.h>
 
@@ -39,34 +40,6 @@ bool writeSine (const juce::File& file, int format, int sampleRate, int channels
     return sf_close (handle) == 0 && written;
 }
 
-void fourierTransform (std::vector<std::complex<double>>& values)
-{
-    const size_t n = values.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap (values[i], values[j]);
-    }
-    for (size_t length = 2; length <= n; length <<= 1)
-    {
-        const auto step = std::polar (1.0, -twoPi / static_cast<double> (length));
-        for (size_t start = 0; start < n; start += length)
-        {
-            std::complex<double> turn = 1.0;
-            for (size_t k = 0; k < length / 2; ++k, turn *= step)
-            {
-                const auto even = values[start + k], odd = values[start + k + length / 2] * turn;
-                values[start + k] = even + odd;
-                values[start + k + length / 2] = even - odd;
-            }
-        }
-    }
-}
-
 double besselI0 (double x)
 {
     double sum = 1.0, term = 1.0;
@@ -93,7 +66,7 @@ double strongestSpurDb (const Audio& audio, double fromSeconds, double& spurHz)
         spectrum[i] = audio.samples.getSample (0, first + static_cast<int> (i))
                       * besselI0 (beta * std::sqrt (1.0 - r * r));
     }
-    fourierTransform (spectrum);
+    movanta::dsp::fft (spectrum, false);
 
     size_t tone = 1;
     for (size_t k = 1; k < size / 2; ++k)

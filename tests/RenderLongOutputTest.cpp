@@ -63,10 +63,13 @@ TEST_F (RenderLongOutput, AnOutputThatCouldPass4GBIsReadyToBecomeRf64)
     SpawnedProgram program ({ MOVANTA_RENDER_PROGRAM, "--source", "noise", "--mode", "loop", "--passes", "1000",
                               "--time-to-peak", "40", "-o", path ("long.wav") });
     ASSERT_TRUE (program.started());
-    const auto name = movanta::test::waitForFileIn (folder, [&] (const juce::String& candidate) {
-        return candidate.startsWith (".long.wav.movanta-") && candidate.endsWith (".part")
-               && folder.getChildFile (candidate).getSize() > 65536;
-    });
+    const auto name = movanta::test::waitForFileIn (
+        folder,
+        [&] (const juce::String& candidate) {
+            return candidate.startsWith (".long.wav.movanta-") && candidate.endsWith (".part")
+                   && folder.getChildFile (candidate).getSize() > 65536;
+        },
+        &program);
     ASSERT_TRUE (name.isNotEmpty()) << "no audio was written";
     const auto long_ = headerOf (folder.getChildFile (name));
     program.signal (SIGTERM);

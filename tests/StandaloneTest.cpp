@@ -124,14 +124,19 @@ TEST (Standalone, StartsAndPassesAudio)
     movanta::test::SpawnedProgram application (
         { "env", "HOME=" + home.folder.getFullPathName(), MOVANTA_STANDALONE_PROGRAM });
     ASSERT_TRUE (application.started());
-    const auto written = movanta::test::waitForFileIn (home.folder, [&] (const juce::String& name) {
-        return name == "out.raw" && home.folder.getChildFile (name).getSize() >= 4 * frames;
-    });
+    // An application that ends first (a crash) ends the wait at once, and the test reports how.
+    const auto written = movanta::test::waitForFileIn (
+        home.folder,
+        [&] (const juce::String& name) {
+            return name == "out.raw" && home.folder.getChildFile (name).getSize() >= 4 * frames;
+        },
+        &application);
     const bool stillRunning = application.running();
     application.signal (SIGTERM);
-    application.waitForExit();
+    const int exitStatus = application.waitForExit();
+    ASSERT_TRUE (stillRunning) << "the application ended with exit status " << exitStatus
+                               << (exitStatus > 128 ? " (ended by a signal)" : "") << ": " << application.errors();
     ASSERT_EQ (written, "out.raw") << "no output was written: " << application.errors();
-    EXPECT_TRUE (stillRunning) << application.errors();
 
     const auto left = leftChannelOf (home.folder.getChildFile ("out.raw"), frames);
     ASSERT_EQ (left.size(), static_cast<size_t> (frames));

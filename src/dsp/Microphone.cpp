@@ -11,6 +11,8 @@ MicArrangement arrangementForIndex (int micType) noexcept
 {
     if (micType >= 0 && micType <= static_cast<int> (MicArrangement::spacedPair))
         return static_cast<MicArrangement> (micType);
+    if (micType == static_cast<int> (MicArrangement::binaural))
+        return MicArrangement::binaural;
     return MicArrangement::ortf;
 }
 
@@ -54,6 +56,7 @@ ChannelWeights coincidentWeights (MicArrangement arrangement, double angle) noex
             return { midSideScale * (mid - side), midSideScale * (mid + side) };
         }
         case MicArrangement::spacedPair:
+        case MicArrangement::binaural:
         case MicArrangement::ortf:
             break;
     }

@@ -3,7 +3,8 @@
 namespace movanta::dsp
 {
 // Microphone arrangements by the index of the editor's list. Indices 7 to 11 are the multichannel
-// entries, which render as ORTF on the stereo output, as does any unknown value.
+// entries, which render as ORTF on the stereo output, as does any unknown value. The binaural entry
+// renders the ears of a measured head (see BinauralRenderer), not capsule weights.
 enum class MicArrangement
 {
     omni = 0,
@@ -13,6 +14,7 @@ enum class MicArrangement
     midSide = 4,
     ortf = 5,
     spacedPair = 6,
+    binaural = 12,
 };
 
 MicArrangement arrangementForIndex (int micType) noexcept;
@@ -31,7 +33,8 @@ struct ChannelWeights
     double right = 1.0;
 };
 
-// Polar weights of the coincident arrangements (every arrangement but the spaced pair).
+// Polar weights of the coincident arrangements (every arrangement but the spaced pair and the
+// binaural head).
 ChannelWeights coincidentWeights (MicArrangement arrangement, double angle) noexcept;
 
 // The spaced pair: two omnis 0.3048 m apart. Each capsule's offset from the pair's centre is its

@@ -37,10 +37,12 @@ PassRecorder::PassRecorder (int largestBlock, double sampleRate, double trackRat
 }
 
 void PassRecorder::passStarted (int sampleInBlock, double clockSeconds, const MotionConstants& motion,
-                                bool directionFlipped) noexcept
+                                bool directionFlipped, double lateBranchAloneFromClockSeconds,
+                                double lateBranchFadeInFromClockSeconds) noexcept
 {
     if (starts.size() < starts.capacity())
-        starts.push_back ({ blockStart + sampleInBlock, clockSeconds, motion, directionFlipped });
+        starts.push_back ({ blockStart + sampleInBlock, clockSeconds, motion, directionFlipped,
+                            lateBranchAloneFromClockSeconds, lateBranchFadeInFromClockSeconds });
 }
 
 void PassRecorder::addTrackPoint (int sampleInBlock, const MotionConstants& motion, double clockSeconds,

@@ -4,6 +4,7 @@
 #include "dsp/PropagationDelay.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // What the engine publishes about the passes it renders, for an offline host that labels its output:
@@ -20,6 +21,14 @@ struct PassStart
     double clockSeconds = 0.0; // the pass clock at that sample
     MotionConstants motion;
     bool directionFlipped = false;
+    // A source that approaches faster than sound outruns its sound, and the microphone hears its early
+    // emissions until the engine switches to the late ones: the pass clock from which the late
+    // emissions alone are heard (minus infinity when the pass never outruns its sound). What arrives
+    // before it on the late branch, its closest approach among it, is never in the output.
+    double lateBranchAloneFromClockSeconds = -std::numeric_limits<double>::infinity();
+    // The pass clock from which the late branch fades in (over the last moments of the early one,
+    // until lateBranchAloneFromClockSeconds): from here on some of the late emissions are heard.
+    double lateBranchFadeInFromClockSeconds = -std::numeric_limits<double>::infinity();
 };
 
 // The engine's state at one output sample, as its per-sample solve found it.
@@ -73,9 +82,11 @@ public:
     // samples (a track rate of 0: none), at most one per sample.
     PassRecorder (int largestBlock, double sampleRate, double trackRateHz);
 
-    // Audio thread: a pass starts at this sample of the block.
-    void passStarted (int sampleInBlock, double clockSeconds, const MotionConstants& motion,
-                      bool directionFlipped) noexcept;
+    // Audio thread: a pass starts at this sample of the block; `lateBranchAloneFromClockSeconds` and
+    // `lateBranchFadeInFromClockSeconds` as in PassStart.
+    void passStarted (int sampleInBlock, double clockSeconds, const MotionConstants& motion, bool directionFlipped,
+                      double lateBranchAloneFromClockSeconds = -std::numeric_limits<double>::infinity(),
+                      double lateBranchFadeInFromClockSeconds = -std::numeric_limits<double>::infinity()) noexcept;
 
     // True from the sample a track point falls on until one is added: samples on which no pass ran
     // are skipped, and become idle points.

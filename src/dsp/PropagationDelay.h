@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace movanta::dsp
 {
@@ -116,6 +117,20 @@ public:
 
     // The late branch fading in at the sample solved last, if it is.
     const BranchFade& fade() const noexcept { return branchFade; }
+
+    // The time from which the late branch alone is heard, once the early one has ended (minus
+    // infinity for a pass that never outruns its sound).
+    double lateBranchAloneFromSeconds() const noexcept
+    {
+        return fold.exists ? earlyBranchEndSeconds : -std::numeric_limits<double>::infinity();
+    }
+
+    // The time from which the late branch fades in, over the early one's last moments (minus
+    // infinity for a pass that never outruns its sound).
+    double lateBranchFadeInFromSeconds() const noexcept
+    {
+        return fold.exists ? fadeStartSeconds : -std::numeric_limits<double>::infinity();
+    }
 
 private:
     Emission solveNearTheSpeedOfSound (const MotionConstants& motion, double t, double previousDelaySeconds) noexcept

@@ -27,6 +27,8 @@ std::string micTypeText (int micType, dsp::OutputFormat busFormat)
 {
     static const char* const stereoEntries[] = { "Omni",     "Cardioid",      "Figure-8",        "Stereo (XY)",
                                                  "Mid-Side", "Stereo (ORTF)", "Stereo (AB 1 ft)" };
+    if (micType == 12)
+        return "Binaural (headphones)";
     const auto own = dsp::entryFormat (micType);
     if (own == dsp::OutputFormat::stereo)
         return micType >= 0 && micType < 7 ? stereoEntries[micType] : "";

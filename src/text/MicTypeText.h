@@ -8,10 +8,10 @@
 // On a stereo bus the multichannel entries read "5.1 (ORTF fallback)" and so on, as they always
 // have; on a bus that carries an entry's format the entry reads its bare name ("5.1"), and a
 // multichannel entry of another format says which one it renders ("FOA (as 5.1)"). The stereo and
-// mono entries read the same on every bus.
+// mono entries, and the binaural one after them, read the same on every bus.
 namespace movanta::text
 {
-inline constexpr int micTypeCount = 12;
+inline constexpr int micTypeCount = 13;
 
 std::string micTypeText (int micType, dsp::OutputFormat busFormat);
 

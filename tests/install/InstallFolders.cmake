@@ -1,9 +1,10 @@
-# Checks where 'cmake --install' puts the two bundles and the renderer, as users run it: without a
-# prefix into the folders of the user who installs (HOME when installing, not when configuring);
-# with a prefix, whatever its value (/usr/local, CMake's own default, included), into
-# <prefix>/lib/vst3, <prefix>/lib/lv2 and <prefix>/bin; folders given when configuring are kept.
-# Run with cmake -P, given MOVANTA_SOURCE_DIR, MOVANTA_BUILD_DIR (a built Movanta), WORK_DIR and
-# WITH_RENDERER (whether that build has the tools).
+# Checks where 'cmake --install' puts the two bundles, the renderer and the Python package, as users
+# run it: without a prefix into the folders of the user who installs (HOME when installing, not when
+# configuring; the package in the user's site-packages); with a prefix, whatever its value
+# (/usr/local, CMake's own default, included), into <prefix>/lib/vst3, <prefix>/lib/lv2, <prefix>/bin
+# and <prefix>/lib/python3.X/dist-packages; folders given when configuring are kept. Run with cmake
+# -P, given MOVANTA_SOURCE_DIR, MOVANTA_BUILD_DIR (a built Movanta), WORK_DIR, WITH_RENDERER (whether
+# that build has the tools) and WITH_PYTHON (whether it has the Python module).
 #
 # DESTDIR keeps the system-wide cases inside WORK_DIR: every install lands under one sandbox, and
 # exactly where it should.
@@ -54,7 +55,10 @@ function(expect_install description build_dir)
     # List commands would take square brackets in a name for grouping: they are compared as ( and ).
     string(REPLACE "[" "(" installed "${installed}")
     string(REPLACE "]" ")" installed "${installed}")
-    list(FILTER installed INCLUDE REGEX "(Movanta\\.(vst3|lv2)|bin/movanta-render)$")
+    # The package's folder and the extension's name carry the interpreter's version.
+    string(REGEX REPLACE "python3\\.[0-9]+/" "python3.X/" installed "${installed}")
+    string(REGEX REPLACE "_movanta\\.[^/;]*\\.so" "_movanta.so" installed "${installed}")
+    list(FILTER installed INCLUDE REGEX "(Movanta\\.(vst3|lv2)|bin/movanta-render|movanta/(__init__\\.py|_movanta\\.so))$")
     set(expected ${arg_INSTALLED})
     list(SORT installed)
     list(SORT expected)
@@ -77,15 +81,28 @@ if(WITH_RENDERER)
     set(usr_local_renderer dest/usr/local/bin/movanta-render)
     set(opt_renderer opt/bin/movanta-render)
 endif()
+# and the Python package goes where Debian's interpreter reads packages.
+foreach(place IN ITEMS home other usr_local opt)
+    set(${place}_python "")
+endforeach()
+if(WITH_PYTHON)
+    foreach(file IN ITEMS __init__.py _movanta.so)
+        list(APPEND home_python home/.local/lib/python3.X/site-packages/movanta/${file})
+        list(APPEND other_python other/.local/lib/python3.X/site-packages/movanta/${file})
+        list(APPEND usr_local_python dest/usr/local/lib/python3.X/dist-packages/movanta/${file})
+        list(APPEND opt_python opt/lib/python3.X/dist-packages/movanta/${file})
+    endforeach()
+endif()
 expect_install("no prefix" "${MOVANTA_BUILD_DIR}" HOME home
-               INSTALLED home/.vst3/Movanta.vst3 home/.lv2/Movanta.lv2 ${home_renderer})
+               INSTALLED home/.vst3/Movanta.vst3 home/.lv2/Movanta.lv2 ${home_renderer} ${home_python})
 expect_install("no prefix, another HOME than the configuring user's" "${MOVANTA_BUILD_DIR}" HOME other
-               INSTALLED other/.vst3/Movanta.vst3 other/.lv2/Movanta.lv2 ${other_renderer})
+               INSTALLED other/.vst3/Movanta.vst3 other/.lv2/Movanta.lv2 ${other_renderer} ${other_python})
 expect_install("--prefix /usr/local, the default's own value" "${MOVANTA_BUILD_DIR}"
                HOME home PREFIX /usr/local DESTDIR dest
-               INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2 ${usr_local_renderer})
+               INSTALLED dest/usr/local/lib/vst3/Movanta.vst3 dest/usr/local/lib/lv2/Movanta.lv2 ${usr_local_renderer}
+                         ${usr_local_python})
 expect_install("--prefix elsewhere" "${MOVANTA_BUILD_DIR}" HOME home PREFIX SANDBOX/opt
-               INSTALLED opt/lib/vst3/Movanta.vst3 opt/lib/lv2/Movanta.lv2 ${opt_renderer})
+               INSTALLED opt/lib/vst3/Movanta.vst3 opt/lib/lv2/Movanta.lv2 ${opt_renderer} ${opt_python})
 expect_install("no prefix and no HOME" "${MOVANTA_BUILD_DIR}" HOME UNSET FAILS_WITH "HOME is not set")
 expect_install("no prefix and a relative HOME" "${MOVANTA_BUILD_DIR}" RELATIVE_HOME rel/h
                FAILS_WITH "HOME \\('rel/h'\\) is not an absolute path")

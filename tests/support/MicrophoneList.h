@@ -1,7 +1,7 @@
 #pragma once
 
 // The microphone list as a user sees it on a stereo bus, in the order of the saved setting's index
-// (0 to 11): the window's selector, the host's text and the command line's summary name the entries
+// (0 to 12): the window's selector, the host's text and the command line's summary name the entries
 // so. The list is the contract with saved sessions (an index stored in a session must keep its
 // meaning), so the tests that state it hold this one copy of it.
 namespace movanta::test
@@ -19,5 +19,6 @@ inline constexpr const char* microphoneListOnAStereoBus[] = {
     "FOA (ORTF fallback)",
     "SOA (ORTF fallback)",
     "TOA (ORTF fallback)",
+    "Binaural (headphones)",
 };
 } // namespace movanta::test

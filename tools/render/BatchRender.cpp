@@ -6,6 +6,7 @@
 #include "RenderError.h"
 #include "RenderSession.h"
 #include "StandardOutput.h"
+#include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -228,34 +229,69 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
         for (size_t index = nextJob++; index < jobCount && ! workers.stopped(); index = nextJob++)
         {
             const auto& job = jobs[index];
-            Outcome outcome { false, {}, job.row, {} };
+            const auto arrive = [&] (Outcome outcome) {
+                fractions[index].store (1.0, std::memory_order_relaxed);
+                const std::lock_guard<std::mutex> lock (outcomesMutex);
+                outcomes.push_back (std::move (outcome));
+                outcomeArrived.notify_one();
+            };
             try
             {
-                // A job that cannot start was reported before the renders began.
-                if (job.error.empty())
-                {
-                    auto result = renderPass (job.settings, [&fractions, &workers, index] (double fraction, double) {
-                        if (workers.stopped())
-                            throw RenderError ("the batch was stopped");
-                        fractions[index].store (fraction, std::memory_order_relaxed);
-                    });
-                    result.output.row = job.row;
-                    outcome.line = result.summary;
-                    outcome.label = labelRecord (job.settings, result.output);
-                    outcome.succeeded = true;
-                }
+                // A job that cannot start was reported before the renders began. A finished one
+                // arrives while its files are renamed into place, so an interrupt finds it among the
+                // outcomes exactly when its files are there.
+                if (! job.error.empty())
+                    arrive ({ false, {}, job.row, {} });
+                else
+                    renderPass (
+                        job.settings,
+                        [&fractions, &workers, index] (double fraction, double) {
+                            if (workers.stopped())
+                                throw RenderError ("the batch was stopped");
+                            fractions[index].store (fraction, std::memory_order_relaxed);
+                        },
+                        [&] (const RenderResult& result) {
+                            auto output = result.output;
+                            output.row = job.row;
+                            arrive ({ true, result.summary, job.row, labelRecord (job.settings, output) });
+                        });
             }
             catch (...)
             {
-                outcome.line = "movanta-render: " + job.name + ": " + failureText (std::current_exception());
+                arrive ({ false,
+                          "movanta-render: " + job.name + ": " + failureText (std::current_exception()),
+                          job.row,
+                          {} });
             }
-            fractions[index].store (1.0, std::memory_order_relaxed);
-
-            const std::lock_guard<std::mutex> lock (outcomesMutex);
-            outcomes.push_back (std::move (outcome));
-            outcomeArrived.notify_one();
         }
     };
+
+    // The labels of the rows finished so far, in row order: all of them at the end, or, when the run
+    // is interrupted, a whole file of those rendered by then.
+    const auto writeLabels = [&] {
+        std::vector<Outcome> finished;
+        {
+            const std::lock_guard<std::mutex> lock (outcomesMutex);
+            finished = outcomes;
+        }
+        std::sort (finished.begin(), finished.end(), [] (const Outcome& a, const Outcome& b) { return a.row < b.row; });
+        std::vector<LabelRecord> records;
+        for (const auto& outcome : finished)
+            if (outcome.succeeded)
+                records.push_back (outcome.label);
+        labels->write (records);
+        return records.size();
+    };
+    struct FinisherScope
+    {
+        ~FinisherScope() { setInterruptFinisher ({}); }
+    } finisherScope;
+    if (labels)
+        setInterruptFinisher ([&] {
+            const auto written = writeLabels();
+            return "movanta-render: the labels of the " + std::to_string (written) + " " + unit + " finished are in "
+                   + labelsPath;
+        });
 
     workers.start (std::min<int> (parallel, static_cast<int> (jobCount)), work);
 
@@ -290,14 +326,7 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
     progress.finish();
 
     if (labels)
-    {
-        std::sort (outcomes.begin(), outcomes.end(), [] (const Outcome& a, const Outcome& b) { return a.row < b.row; });
-        std::vector<LabelRecord> records;
-        for (const auto& outcome : outcomes)
-            if (outcome.succeeded)
-                records.push_back (outcome.label);
-        labels->write (records);
-    }
+        finishWithoutInterrupt ([&] { writeLabels(); });
 
     writeLine ("rendered " + std::to_string (jobCount - failed) + " of " + std::to_string (jobCount) + " " + unit
                + (failed > 0 ? "; " + std::to_string (failed) + " failed" : std::string())
@@ -336,7 +365,7 @@ int renderTable (const TableSettings& table, const std::string& labelsPath)
 
     std::vector<Job> jobs;
     for (const auto& row : table.rows)
-        if ((row.number - 1) % table.shardCount == table.shardIndex - 1)
+        if ((static_cast<std::int64_t> (row.number) - 1) % table.shardCount == table.shardIndex - 1)
             jobs.push_back ({ row.number, "row " + std::to_string (row.number), row.settings, row.error });
     return renderJobs (jobs, table.jobs, labelsPath, "rows");
 }

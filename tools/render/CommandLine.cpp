@@ -2,13 +2,17 @@
 
 #include "CommandLineParts.h"
 #include "DrawnTable.h"
+#include "LabelRecord.h"
 #include "OptionTable.h"
+#include "SofaHorizontalPlane.h"
+#include "dsp/Microphone.h"
 #include "dsp/OutputFormat.h"
 #include "text/MicTypeText.h"
 #include "text/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -27,19 +31,50 @@ std::string lowerCase (std::string text)
     return text;
 }
 
-// A finite number at the start of the text; the rest (trimmed) goes to `rest`.
+// A finite decimal number at the start of the text ("-6", "+.5", "2.5e3"); the rest (trimmed) goes
+// to `rest`. Only decimal digits are read: strtod alone would also take "0x10" as sixteen and
+// "infinity", which no value of a pass is typed as. The number is read in the "C" locale.
 std::optional<double> leadingNumber (const std::string& text, std::string& rest)
 {
     const auto value = trimmed (text);
-    if (value.empty())
+    const auto isDigit = [&value] (size_t i) { return i < value.size() && value[i] >= '0' && value[i] <= '9'; };
+    size_t end = 0;
+    if (end < value.size() && (value[end] == '-' || value[end] == '+'))
+        ++end;
+    const auto mantissaStart = end;
+    size_t digits = 0;
+    for (; isDigit (end); ++end)
+        ++digits;
+    if (end < value.size() && value[end] == '.')
+        for (++end; isDigit (end); ++end)
+            ++digits;
+    // "0x10" is hexadecimal, not zero with a unit "x10".
+    if (digits == 0 || (end < value.size() && (value[end] == 'x' || value[end] == 'X')))
         return std::nullopt;
+    if (end < value.size() && (value[end] == 'e' || value[end] == 'E'))
+    {
+        auto exponent = end + 1;
+        if (exponent < value.size() && (value[exponent] == '-' || value[exponent] == '+'))
+            ++exponent;
+        if (isDigit (exponent))
+        {
+            while (isDigit (exponent))
+                ++exponent;
+            end = exponent;
+        }
+    }
 
-    char* end = nullptr;
-    const double number = std::strtod (value.c_str(), &end);
-    if (end == value.c_str() || ! std::isfinite (number))
+    double number = 0.0;
+    const auto* first = value.data() + mantissaStart;
+    const auto read = std::from_chars (first, value.data() + end, number);
+    // Beyond the doubles, a number is infinite (refused) or, far below them, zero.
+    if (read.ec == std::errc::result_out_of_range)
+        number = std::strtod (std::string (first, value.data() + end).c_str(), nullptr);
+    if (read.ptr != value.data() + end || ! std::isfinite (number))
         return std::nullopt;
-
-    rest = trimmed (std::string (end));
+    if (value[0] == '-')
+        number = -number;
+    rest = trimmed (value.substr (end));
     return number;
 }
 
@@ -67,16 +102,16 @@ bool spelledAs (const std::string& unit, const std::vector<std::string>& spellin
 }
 
 // What the user typed, as a message repeats it: cut short (at the start of a character), so that
-// a pasted page of digits still gives a short message.
+// a pasted page of digits still gives a short message, and with its control characters escaped.
 std::string shortened (const std::string& text)
 {
     constexpr size_t longest = 40;
     if (text.size() <= longest)
-        return text;
+        return printable (text);
     auto cut = longest;
     while (cut > 0 && (static_cast<unsigned char> (text[cut]) & 0xC0) == 0x80)
         --cut;
-    return text.substr (0, cut) + "\u2026";
+    return printable (text.substr (0, cut)) + "\u2026";
 }
 
 // Parses a control's value, checks its range and returns the raw parameter value.
@@ -302,6 +337,22 @@ void readOutputs (const GivenOptions& given, RenderSettings& settings, std::opti
                         + std::to_string (dsp::channelCount (outputFormat)) + "; use a WAV output" };
 }
 
+// Only the noise source draws from the seed; one given to any other source changes nothing, which a
+// user who set it to vary the renders should hear of.
+std::string ignoredSeedWarning (const GivenOptions& given, const RenderSettings& settings, const std::string& where)
+{
+    if (given.count ("seed") == 0 || settings.source == SourceKind::noise)
+        return {};
+    const auto source =
+        settings.source == SourceKind::file
+            ? std::string ("an --input file")
+            : "the "
+                  + findOption (choiceOptions(), "source")->choices[static_cast<size_t> (settings.source) - 1].front()
+                  + " source";
+    return "--seed chooses the noise source's sequence only; " + source + where
+           + " has none, so the seed changes nothing";
+}
+
 // A value of a text option is taken as it is; any other range or list is drawn, and only with --count.
 void refuseDrawnValues (const GivenOptions& given)
 {
@@ -356,6 +407,20 @@ CommandLine settingsFrom (const GivenOptions& given)
     }
 
     settings.micType = choice ("mic", 5);
+    if (has ("hrtf"))
+    {
+        if (dsp::arrangementForIndex (settings.micType) != dsp::MicArrangement::binaural)
+            throw Failure { "--hrtf applies only to --mic binaural" };
+        settings.hrtfPath = value ("hrtf");
+        try
+        {
+            sofa::readHorizontalPlane (settings.hrtfPath);
+        }
+        catch (const sofa::SofaError& error)
+        {
+            throw Failure { std::string ("--hrtf: ") + error.what() };
+        }
+    }
     settings.ground = choice ("ground", 0);
     settings.directionFlipped = choice ("direction", 0) == 1;
     settings.timeMode = static_cast<TimeMode> (choice ("mode", 0));
@@ -373,7 +438,8 @@ CommandLine settingsFrom (const GivenOptions& given)
     {
         settings.normalizeDbfs = number ("normalize", 0.0);
         if (*settings.normalizeDbfs > 0.0 && settings.bitsPerSample != 32)
-            throw Failure { "--normalize: " + numberText (*settings.normalizeDbfs)
+            // Written exactly: a level a hair above 0 dBFS would otherwise read as 0.
+            throw Failure { "--normalize: " + exactNumber (*settings.normalizeDbfs)
                             + " dBFS is above full scale, which a 24-bit file cannot hold; use 0 dBFS or less, or"
                             + " --bits 32 with a WAV output" };
     }
@@ -438,6 +504,9 @@ CommandLine parseCommandLine (const std::vector<std::string>& arguments)
             refuseDrawnValues (given);
         }
         result = isTable ? tableFrom (given) : settingsFrom (given);
+        if (! isTable)
+            if (const auto warning = ignoredSeedWarning (given, result.settings, ""); ! warning.empty())
+                result.warnings.push_back (warning);
         if (given.count ("labels") != 0)
         {
             result.labelsPath = given.at ("labels").front();

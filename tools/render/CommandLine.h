@@ -19,7 +19,8 @@ struct CommandLine
     std::optional<TableSettings> table; // present for --manifest or --count
     std::string labelsPath;             // empty: no labels
     bool helpRequested = false;
-    std::string error; // one line, empty when the command line is usable
+    std::vector<std::string> warnings; // lines for standard error: the command line works, but not as it reads
+    std::string error;                 // one line, empty when the command line is usable
 };
 
 // Arguments without the program name.

@@ -4,6 +4,7 @@
 #include "OptionTable.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,18 @@ using GivenOptions = std::map<std::string, std::vector<std::string>>;
 
 // What the user typed, cut short for a message.
 std::string shortened (const std::string& text);
+// A finite decimal number at the start of the text, and what follows it (trimmed) in `rest`.
+std::optional<double> leadingNumber (const std::string& text, std::string& rest);
+// A control's value as the plug-in's raw parameter value, its range checked; throws Failure.
+float controlRaw (const ControlOption& control, const std::string& text, bool metric);
 double numberValue (const NumberOption& option, const std::string& text);
 int choiceIndex (const ChoiceOption& option, const std::string& text);
 bool isKnownOption (const std::string& name);
 // Case-insensitive.
 bool endsWith (const std::string& text, const std::string& ending);
+
+// The warning for a --seed that a render's source ignores, empty when its source draws from it.
+std::string ignoredSeedWarning (const GivenOptions& given, const RenderSettings& settings, const std::string& where);
 
 // Ranges and lists are drawn only with --count: anywhere else they are refused.
 void refuseDrawnValues (const GivenOptions& given);

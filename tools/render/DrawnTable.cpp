@@ -1,5 +1,6 @@
 #include "DrawnTable.h"
 
+#include "CommandLineParts.h"
 #include "LabelRecord.h"
 #include "RenderError.h"
 
@@ -19,13 +20,9 @@ struct RangeEnd
 
 bool readEnd (const std::string& text, RangeEnd& end)
 {
-    const auto number = trimmed (text);
-    char* stop = nullptr;
-    end.value = std::strtod (number.c_str(), &stop);
-    if (stop == number.c_str() || ! std::isfinite (end.value))
-        return false;
-    end.unit = trimmed (stop);
-    return true;
+    const auto number = parsing::leadingNumber (text, end.unit);
+    end.value = number.value_or (0.0);
+    return number.has_value();
 }
 
 // A uniform number in [0, 1) from the generator's top 53 bits.
@@ -59,9 +56,10 @@ std::string drawnValue (const DrawnOption& option, std::mt19937_64& generator)
     const auto unit = high.unit.empty() ? low.unit : high.unit;
     const double u = uniform (generator);
     double value = low.value + u * (high.value - low.value);
+    // The whole numbers inside the range (the command line refuses a range that holds none).
     if (option.wholeNumber)
-        value = std::min (std::floor (low.value)
-                              + std::floor (u * (std::floor (high.value) - std::floor (low.value) + 1.0)),
+        value = std::min (std::ceil (low.value)
+                              + std::floor (u * (std::floor (high.value) - std::ceil (low.value) + 1.0)),
                           std::floor (high.value));
     return exactNumber (value) + (unit.empty() ? "" : " " + unit);
 }
@@ -72,23 +70,29 @@ bool isDrawnValue (const std::string& value)
     return value.find ("..") != std::string::npos || value.find ('|') != std::string::npos;
 }
 
-SettingsTable drawSettings (const std::vector<DrawnOption>& options, int count, std::uint64_t seed)
+std::vector<std::string> drawnColumns (const std::vector<DrawnOption>& options)
 {
-    SettingsTable table;
+    std::vector<std::string> columns;
     for (const auto& option : options)
-        table.columns.push_back (option.name);
-    table.columns.push_back ("seed");
+        columns.push_back (option.name);
+    columns.push_back ("seed");
+    return columns;
+}
 
+void drawSettings (const std::vector<DrawnOption>& options, int count, std::uint64_t seed,
+                   const std::function<void (SettingsRow&)>& eachRow)
+{
     std::mt19937_64 generator (seed);
+    SettingsRow drawn;
     for (int row = 1; row <= count; ++row)
     {
-        SettingsRow drawn { row, {} };
+        drawn.number = row;
+        drawn.values.clear();
         for (const auto& option : options)
             drawn.values[option.name] = drawnValue (option, generator);
         // Any seed --seed takes; the slight unevenness of the remainder does not matter for a seed.
         drawn.values["seed"] = std::to_string (generator() % 1000000000u);
-        table.rows.push_back (drawn);
+        eachRow (drawn);
     }
-    return table;
 }
 } // namespace movanta::render

@@ -3,6 +3,7 @@
 #include "SettingsTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,13 @@ struct DrawnOption
 // True when the value is a range or a list rather than one value.
 bool isDrawnValue (const std::string& value);
 
-// `count` rows with a column for each option, in the order given, and a "seed" column: each row's
-// own noise seed. Each drawn number is written so that it reads back as exactly the number drawn.
-// Throws RenderError when a range cannot be read.
-SettingsTable drawSettings (const std::vector<DrawnOption>& options, int count, std::uint64_t seed);
+// The columns of a drawn table: one for each option, in the order given, and "seed".
+std::vector<std::string> drawnColumns (const std::vector<DrawnOption>& options);
+
+// Draws `count` rows, handing each to `eachRow` as it is drawn (a table of any length needs the
+// memory of one row): the options' values, and "seed", each row's own noise seed. Each drawn number
+// is written so that it reads back as exactly the number drawn. Throws RenderError when a range
+// cannot be read.
+void drawSettings (const std::vector<DrawnOption>& options, int count, std::uint64_t seed,
+                   const std::function<void (SettingsRow&)>& eachRow);
 } // namespace movanta::render

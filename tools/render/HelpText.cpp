@@ -88,21 +88,24 @@ std::string helpText()
             + "  With --count, any numeric option may be a range LOW..HIGH (20mph..90mph, -30..-10) and any choice\n"
               "  a list a|b. Every row draws each of them uniformly: a number over its range (a whole-number option\n"
               "  over the whole numbers in it), a choice with equal chances. --seed seeds the draws, each row gets\n"
-              "  its own noise seed, and the table written by --manifest-out renders the same files again.\n";
+              "  its own noise seed, and the table written by --manifest-out renders the same files again. A range\n"
+              "  or list beyond its option's range is refused before anything renders. A table's rows whose cells\n"
+              "  are all empty are skipped, as blank lines are; a table without rows is refused.\n";
     text += "\nSound source\n" + controlHelp ("speed") + controlHelp ("acceleration") + choiceHelp ("units")
             + choiceHelp ("direction");
     text += "\nEnvironment\n" + controlHelp ("attenuation") + controlHelp ("air-eq") + controlHelp ("temperature")
             + controlHelp ("humidity");
-    text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic");
+    text += "\nMicrophone\n" + controlHelp ("mic-distance") + controlHelp ("mic-rotation") + choiceHelp ("mic")
+            + pathHelp ("hrtf");
     text += "\nGround\n" + choiceHelp ("ground") + controlHelp ("source-height") + controlHelp ("mic-height");
     text += "\nTime and gain\n" + controlHelp ("time-to-peak") + controlHelp ("gain") + choiceHelp ("mode")
             + numberHelp ("passes") + numberHelp ("start");
     text += "\n  -h, --help                Shows this text.\n\n"
             "Exit status: 0 on success; 1 when the render (or any file of a batch) fails; 2 when the command line\n"
-            "is not usable; 130 or 143 when interrupted (Ctrl-C, SIGTERM). A failed or interrupted render leaves no\n"
-            "partial or temporary file. A run killed outright (SIGKILL, a crash) cannot remove its hidden\n"
-            "'.NAME.movanta-....part' files; the next render into that folder on the same computer does, unless\n"
-            "the computer has restarted since.\n";
+            "is not usable; 130, 143 or 129 when interrupted (Ctrl-C, SIGTERM, SIGHUP from a closed terminal). A\n"
+            "failed or interrupted render leaves no partial or temporary file. A run killed outright (SIGKILL, a\n"
+            "crash) cannot remove its hidden '.NAME.movanta-....part' files; the next render into that folder on\n"
+            "the same computer does, unless the computer has restarted since.\n";
     return text;
 }
 } // namespace movanta::render

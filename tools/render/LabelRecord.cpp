@@ -39,6 +39,10 @@ std::vector<LabelField> passFields (const PassLabel& pass)
              number ("arrival_s", pass.arrivalSeconds),
              integer ("arrival_sample", pass.arrivalSample),
              boolean ("heard", pass.heard),
+             boolean ("closest_hidden", pass.closestHidden),
+             number ("late_branch_alone_from_s", std::isfinite (pass.lateBranchAloneFromSeconds)
+                                                     ? pass.lateBranchAloneFromSeconds
+                                                     : std::numeric_limits<double>::quiet_NaN()),
              number ("closest_speed_mps", pass.closest.speedMetresPerSecond),
              number ("closest_distance_m", pass.closest.distanceMetres),
              text ("direction", choiceName ("direction", pass.start.directionFlipped ? 1 : 0)) };
@@ -86,7 +90,11 @@ std::vector<LabelField> outputFields (const RenderSettings& settings, const Rend
         number ("horizontal_offset_m", grounded ? geometry.horizontalOffsetMetres : nan),
         number ("reflected_closest_distance_m", grounded ? geometry.imageClosestMetres : nan),
         number ("gain_db", gainLinear > 0.0 ? 20.0 * std::log10 (gainLinear) : -HUGE_VAL),
+        // The gain --normalize applied to the whole output after the render (absent without it).
+        number ("normalize_gain", output.normalizeGain),
+        number ("normalize_gain_db", 20.0 * std::log10 (output.normalizeGain)),
         number ("sample_rate_hz", output.sampleRate),
+        number ("source_sample_rate_hz", output.sourceSampleRate),
         integer ("length_samples", output.lengthSamples),
         number ("length_s", static_cast<double> (output.lengthSamples) / output.sampleRate),
         boolean ("cut", output.cut),
@@ -123,11 +131,12 @@ std::string jsonValue (const LabelField& field)
     return field.value;
 }
 
-std::string csvValue (const LabelField& field)
+// A quantity that does not apply is an empty cell (of a pass field: an empty value between its ';').
+std::string csvText (const LabelField& field)
 {
     if (field.kind == Kind::number && std::isnan (std::strtod (field.value.c_str(), nullptr)))
         return {};
-    return csvCell (field.value);
+    return field.value;
 }
 
 std::string jsonObject (const std::vector<LabelField>& fields)
@@ -186,13 +195,13 @@ std::string labelCsvLine (const LabelRecord& record)
 {
     std::string line;
     for (const auto& field : record.fields)
-        line += (line.empty() ? "" : ",") + csvValue (field);
+        line += (line.empty() ? "" : ",") + csvCell (csvText (field));
     const auto passColumns = passFields (PassLabel {}).size();
     for (size_t column = 0; column < passColumns; ++column)
     {
         std::string values;
         for (const auto& pass : record.passes)
-            values += (values.empty() ? "" : ";") + pass[column].value;
+            values += (&pass == &record.passes.front() ? "" : ";") + csvText (pass[column]);
         line += "," + csvCell (values);
     }
     return line;

@@ -4,6 +4,7 @@
 #include "RenderSettings.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct RenderedOutput
     double sampleRate = 0.0;
     bool cut = false; // --length ended the render before the sound had ended
     std::vector<PassLabel> passes;
+    double normalizeGain = std::numeric_limits<double>::quiet_NaN(); // linear; NaN: not normalized
+    double sourceSampleRate = 0.0; // the input file's own rate (the render's for a built-in source)
 };
 
 LabelRecord labelRecord (const RenderSettings& settings, const RenderedOutput& output);

@@ -32,6 +32,8 @@ int main (int argc, char* argv[])
         std::cerr << "movanta-render: " << commandLine.error << "\n";
         return 2;
     }
+    for (const auto& warning : commandLine.warnings)
+        std::cerr << "movanta-render: warning: " << warning << "\n";
 
     // The editor snapshot paints components and fonts, which need the framework's message
     // manager; nothing here needs a display.

@@ -81,7 +81,7 @@ const std::vector<NumberOption>& numberOptions()
     // clang-format off
     static const std::vector<NumberOption> options {
         { "frequency", "HZ", "Hz", 1.0, 20000.0, false, "440 Hz for sine, 80 Hz for buzz", "tone of the sine, or the buzz's fundamental; below half the sample rate" },
-        { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass)", "length of the built-in source" },
+        { "duration", "S", "s", 0.01, 3600.0, false, "the whole pass (Loop: every pass, to the end of --length)", "length of the built-in source" },
         { "level", "DB", "dBFS", -60.0, 0.0, false, "-12 dBFS", "peak level of the built-in source" },
         { "passes", "N", "", 1.0, 1000.0, true, "1", "Loop mode: number of passes to render" },
         { "start", "S", "s", -3600.0, 86400.0, false, "0 s", "host timeline position of the first sample (Timecode mode follows it; negative is pre-roll)" },
@@ -109,8 +109,9 @@ const std::vector<ChoiceOption>& choiceOptions()
         { "mic", { { "omni", "Omni" }, { "cardioid", "Cardioid" }, { "figure-8", "Figure-8" }, { "xy", "Stereo (XY)" },
                    { "mid-side", "Mid-Side" }, { "ortf", "Stereo (ORTF)" }, { "ab", "Stereo (AB 1 ft)" },
                    { "5.1", "5.1 (ORTF fallback)" }, { "7.1", "7.1 (ORTF fallback)" }, { "foa", "FOA (ORTF fallback)" },
-                   { "soa", "SOA (ORTF fallback)" }, { "toa", "TOA (ORTF fallback)" } },
-          "ortf", "microphone arrangement (the plug-in's list names are accepted too); 5.1, 7.1 and the Ambisonic orders foa, soa, toa write that many channels" },
+                   { "soa", "SOA (ORTF fallback)" }, { "toa", "TOA (ORTF fallback)" },
+                   { "binaural", "Binaural (headphones)" } },
+          "ortf", "microphone arrangement (the plug-in's list names are accepted too); 5.1, 7.1 and the Ambisonic orders foa, soa, toa write that many channels; binaural renders the ears of a measured head, for headphones" },
         { "ground", { { "off", "Off" }, { "snow", "Snow" }, { "forest-floor", "Forest floor" }, { "grass", "Grass" },
                       { "pasture", "Pasture" }, { "gravel", "Gravel" }, { "asphalt", "Asphalt" }, { "hard", "Hard" } },
           "off", "ground that reflects the sound a second time into the microphone, softest to hardest (hard: water, concrete); off: no reflection" },
@@ -133,6 +134,7 @@ const std::vector<PathOption>& pathOptions()
         { "output-folder", 0, "FOLDER", "where each input's output goes, named after the input" },
         { "plot", 0, "FILE.png", "picture of the pass over time: speed, pitch change, gain change, position and levels (1200 x 900)" },
         { "editor-snapshot", 0, "FILE.png", "the plug-in's window at one moment of the pass (815 x 570)" },
+        { "hrtf", 0, "FILE.sofa", "the head --mic binaural hears with: the horizontal plane of a SimpleFreeFieldHRIR SOFA file (default: the built-in MIT KEMAR, normal pinna)" },
         { "manifest", 0, "FILE.csv|FILE.jsonl", "one render per row, the columns named as these options; the command line gives the defaults" },
         { "manifest-out", 0, "FILE.csv", "writes the table rendered (with --count, the drawn one): --manifest renders it again" },
         { "labels", 0, "FILE.csv|FILE.jsonl", "one record per output: settings used, length, every pass's start and closest approach" },

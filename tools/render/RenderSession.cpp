@@ -4,22 +4,18 @@
 #include "FileChannels.h"
 #include "HeldOutput.h"
 #include "OptionTable.h"
+#include "OfflineSession.h"
 #include "OutputFile.h"
+#include "TemporaryFiles.h"
 #include "PassDescription.h"
-#include "PassInput.h"
 #include "PassHistory.h"
 #include "PassPlot.h"
 #include "PassTrace.h"
 #include "RenderError.h"
 #include "TrackFile.h"
 
-#include "OutputLayout.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "dsp/Microphone.h"
-#include "dsp/ParameterScale.h"
-#include "dsp/PassRecorder.h"
-#include "text/MicTypeText.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -29,40 +25,6 @@ namespace movanta::render
 {
 namespace
 {
-// The plug-in's delay line holds 30 s; nothing emitted longer ago than that can still arrive.
-constexpr double longestTailSeconds = 31.0;
-// The delay-line interpolator sits a few samples behind the solved delay; the spaced pair's farther
-// capsule up to twice its base delay more.
-double tailMarginSamples (const MovantaAudioProcessor& processor, double sampleRate)
-{
-    const bool spacedPair = dsp::arrangementForIndex (processor.guiMicType.load()) == dsp::MicArrangement::spacedPair;
-    return 16.0 + (spacedPair ? 2.0 * dsp::spacedPairBaseDelay (sampleRate) : 0.0);
-}
-
-// The host's timeline: the render's own position, so that Timecode mode can follow it.
-class RenderPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo position;
-        position.setTimeInSamples (samples);
-        position.setTimeInSeconds (seconds);
-        position.setIsPlaying (true);
-        return position;
-    }
-
-    void moveTo (juce::int64 samplesToUse, double secondsToUse)
-    {
-        samples = samplesToUse;
-        seconds = secondsToUse;
-    }
-
-private:
-    juce::int64 samples = 0;
-    double seconds = 0.0;
-};
-
 void writePng (const OutputFile& file, const juce::Image& image)
 {
     juce::FileOutputStream stream (juce::File (file.temporaryPath()));
@@ -117,35 +79,6 @@ juce::Image snapshotEditor (MovantaAudioProcessor& processor)
     return image;
 }
 
-void configure (MovantaAudioProcessor& processor, const RenderSettings& settings, int inputChannels, double sampleRate,
-                int blockSize, dsp::OutputFormat outputFormat)
-{
-    for (const auto& parameter : settings.parameters)
-    {
-        auto* hostParameter = processor.apvts.getParameter (parameter.parameterId);
-        if (hostParameter == nullptr)
-            throw RenderError (std::string ("the plug-in has no parameter '") + parameter.parameterId + "'");
-        hostParameter->setValueNotifyingHost (parameter.raw);
-    }
-    auto* ground = processor.apvts.getParameter ("ground");
-    ground->setValueNotifyingHost (ground->convertTo0to1 (static_cast<float> (settings.ground)));
-
-    processor.guiUnits.store (settings.metric ? 1 : 0);
-    processor.guiDirectionFlipped.store (settings.directionFlipped);
-    processor.guiMicType.store (settings.micType);
-    processor.guiTimeMode.store (static_cast<int> (settings.timeMode));
-
-    processor.setNonRealtime (true);
-    // The input bus is as wide as the source, as on a host's track of that width: the engine then
-    // hears a mono channel, or every channel of a wider file, the way the plug-in does there.
-    processor.setPlayConfigDetails (inputChannels, 2, sampleRate, blockSize);
-    // A multichannel entry renders its own format, on the bus a host would give it for that.
-    if (outputFormat != dsp::OutputFormat::stereo
-        && ! processor.setChannelLayoutOfBus (false, 0, channelSetOf (outputFormat)))
-        throw RenderError ("the plug-in refused a " + text::outputFormatName (outputFormat) + " output");
-    processor.prepareToPlay (sampleRate, blockSize);
-}
-
 std::string secondsText (double seconds)
 {
     // Sub-sample float noise must not print as "-0.00".
@@ -154,10 +87,14 @@ std::string secondsText (double seconds)
     return text::fixed (seconds, 2) + " s";
 }
 
-std::string levelText (float linear)
+// "-3.2 dBFS"; a level that rounds to zero reads "0.0", whichever side of it it lies.
+std::string dbfsText (double decibels)
 {
-    return linear > 0.0f ? text::fixed (20.0 * std::log10 (linear), 1) + " dBFS" : "silence";
+    const auto text = text::fixed (decibels, 1);
+    return (text == "-0.0" ? std::string ("0.0") : text) + " dBFS";
 }
+
+std::string levelText (float linear) { return linear > 0.0f ? dbfsText (20.0 * std::log10 (linear)) : "silence"; }
 
 // The processor reports its state once per block, so a pass that starts and ends within one block
 // is known only by the sound it left in that block.
@@ -244,14 +181,15 @@ std::string commentFor (const RenderSettings& settings, double sampleRate, const
 std::string signedDbText (double decibels)
 {
     const auto text = text::fixed (decibels, 1);
-    return (decibels >= 0.0 && text.front() != '-' ? "+" + text : text) + " dB";
+    // A gain that rounds to zero is "+0.0", whichever side of it it lies.
+    return (text.front() != '-' || text == "-0.0" ? "+" + text.substr (text.front() == '-' ? 1 : 0) : text) + " dB";
 }
 
 // The rates the engine is built for: those --sample-rate accepts.
 const NumberOption& processedRates() { return *findOption (numberOptions(), "sample-rate"); }
 } // namespace
 
-RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress)
+RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress, const RenderFinished& finished)
 {
     std::unique_ptr<AudioFileReader> reader;
     if (settings.source == SourceKind::file)
@@ -270,20 +208,7 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
                               : reader != nullptr       ? reader->sampleRate()
                                                         : builtInSourceRate;
     const int blockSize = settings.blockSize;
-
-    // The engine never runs a pass shorter than 10 ms to its closest approach.
-    const double timeToPeak = std::max (static_cast<double> (timeToPeakSecondsFromRaw (settings.raw ("timeToPeak"))),
-                                        0.01);
-    const double loopPeriod = 2.0 * timeToPeak;
-    const auto samplesOf = [sampleRate] (double seconds) {
-        return static_cast<juce::int64> (std::llround (seconds * sampleRate));
-    };
-
-    // Loop mode renders whole passes; the other modes render the input and then wait for the last
-    // of it to arrive at the microphone.
-    const juce::int64 fixedLength = settings.timeMode == TimeMode::loop ? samplesOf (settings.passes * loopPeriod) : 0;
-    // --length: exactly that long, whether the sound has ended by then or not.
-    const juce::int64 exactLength = settings.lengthSeconds > 0.0 ? samplesOf (settings.lengthSeconds) : 0;
+    const double loopPeriod = loopPeriodSeconds (settings);
 
     // Every output is checked and created before the render, so an unwritable one fails at once.
     const std::string inputPath = reader != nullptr ? settings.inputPath : std::string();
@@ -300,30 +225,12 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
                              std::vector<const OutputFile*> { &audioFile, plotFile ? &*plotFile : nullptr,
                                                               snapshotFile ? &*snapshotFile : nullptr });
 
-    std::unique_ptr<PassInput> input;
-    if (reader != nullptr)
-    {
-        input = makeFileInput (std::move (reader), sampleRate);
-    }
-    else
-    {
-        double duration = settings.durationSeconds;
-        if (duration <= 0.0)
-            duration = settings.timeMode == TimeMode::loop       ? settings.passes * loopPeriod
-                       : settings.timeMode == TimeMode::timecode ? loopPeriod - settings.startSeconds
-                                                                 : loopPeriod;
-        input = makeBuiltInInput (settings.source, settings.frequencyHz, settings.levelDb, sampleRate,
-                                  samplesOf (std::max (duration, 0.1)), settings.noiseSeed);
-    }
-
-    // A file's header may claim more audio than it holds; the render ends with the audio that is
-    // really there, so these shrink once the input comes up short.
-    juce::int64 inputLength = input->lengthInSamples();
-    const auto longestLengthFor = [&] (juce::int64 length) {
-        return exactLength > 0 ? exactLength : fixedLength > 0 ? fixedLength : length + samplesOf (longestTailSeconds);
-    };
-    juce::int64 longestLength = longestLengthFor (inputLength);
-    const auto outputFormat = dsp::entryFormat (settings.micType);
+    const double sourceSampleRate = reader != nullptr ? reader->sampleRate() : sampleRate;
+    OfflineSession session (settings,
+                            reader != nullptr ? makeFileInput (std::move (reader), sampleRate)
+                                              : builtInInputFor (settings, sampleRate),
+                            sampleRate, trackOutput.has_value(), sourceSampleRate);
+    const auto outputFormat = session.outputFormat();
     const auto fileChannels = fileChannelsFor (outputFormat);
     // Normalized, the output is held until its peak is known, and the file is written after the
     // render; otherwise each block goes straight into the file.
@@ -332,26 +239,13 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (settings.normalizeDbfs)
         held.emplace (audioFile, fileChannels);
     else
-        writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels, longestLength,
-                        commentFor (settings, sampleRate, fileChannels));
+        writer.emplace (audioFile, settings.format, settings.bitsPerSample, sampleRate, fileChannels,
+                        session.longestSamples(), commentFor (settings, sampleRate, fileChannels));
 
-    MovantaAudioProcessor processor;
-    RenderPlayHead playHead;
-    processor.setPlayHead (&playHead);
-    // The engine publishes every pass it starts, and its solve at the track's rate, into storage
-    // sized here; it is drained after every block.
-    dsp::PassRecorder recorder (blockSize, sampleRate, trackOutput ? settings.trackRateHz : 0.0);
-    processor.passRecorder = &recorder;
-    PassLog passLog (sampleRate);
     std::optional<TrackFile> track;
     if (trackOutput)
         track.emplace (trackOutput->temporaryPath(), trackOutput->shownName(), sampleRate);
-    configure (processor, settings, input->channelCount(), sampleRate, blockSize, outputFormat);
 
-    // As wide as the input bus or the output bus, whichever is wider, as a host's buffer is.
-    const int bufferChannels = std::max ({ 2, input->channelCount(), dsp::channelCount (outputFormat) });
-    juce::AudioBuffer<float> buffer (bufferChannels, blockSize);
-    juce::MidiBuffer midi;
     PassTracker tracker;
     std::optional<PassHistory> history;
     if (plotFile)
@@ -359,31 +253,18 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     std::optional<juce::Image> snapshot;
     double snapshotSeconds = 0.0;
 
-    juce::int64 rendered = 0;
-    bool endedByItself = false;
-    while (rendered < longestLength)
+    while (session.renderNextBlock())
     {
-        const auto numSamples = static_cast<int> (std::min<juce::int64> (blockSize, longestLength - rendered));
-        buffer.setSize (bufferChannels, numSamples, false, false, true);
-        buffer.clear();
-        input->read (buffer, numSamples);
-        inputLength = input->lengthInSamples();
-        longestLength = longestLengthFor (inputLength);
-        playHead.moveTo (rendered, settings.startSeconds + static_cast<double> (rendered) / sampleRate);
-
-        processor.processBlock (buffer, midi);
-
+        const auto& buffer = session.block();
+        const int numSamples = session.blockLength();
         if (held)
             held->write (buffer, numSamples);
         else
             writer->write (buffer, numSamples);
-        recorder.finishBlock (numSamples);
-        passLog.add (recorder.passStarts());
         if (track)
-            track->write (recorder.trackPoints(), passLog.starts());
-        recorder.nextBlock();
-        rendered += numSamples;
-        const auto block = readoutsOf (processor, static_cast<double> (rendered - 1) / sampleRate,
+            track->write (session.trackPoints(), session.passLog().starts());
+        const auto rendered = session.renderedSamples();
+        const auto block = readoutsOf (session.processor(), static_cast<double> (rendered - 1) / sampleRate,
                                        numSamples / sampleRate);
         tracker.add (block);
         if (history)
@@ -396,39 +277,24 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
                                  : tracker.passedClosestPointInLastBlock();
             if (due)
             {
-                snapshot = snapshotEditor (processor);
+                snapshot = snapshotEditor (session.processor());
                 snapshotSeconds = block.lastSampleSeconds;
             }
         }
 
-        // The output at time r carries what the source emitted at r minus the propagation delay.
-        // Once that reaches the end of the input, or the pass has stopped, nothing more arrives.
-        const double tailSamples = processor.propagationDelay * sampleRate + tailMarginSamples (processor, sampleRate);
-        const bool soundEnded = fixedLength > 0
-                                    ? rendered >= fixedLength
-                                    : rendered >= inputLength
-                                          && (processor.motionActive == 0
-                                              || static_cast<double> (rendered - inputLength) >= tailSamples);
-        // --length goes on past that end in silence, or ends the render before it: then it is cut.
-        endedByItself = endedByItself || soundEnded;
-        if (endedByItself && exactLength == 0)
-            break;
-
-        const double expected = exactLength > 0   ? static_cast<double> (exactLength)
-                                : fixedLength > 0 ? static_cast<double> (fixedLength)
-                                                  : std::max (static_cast<double> (inputLength) + tailSamples,
-                                                              static_cast<double> (rendered));
-        if (progress)
-            progress (static_cast<double> (rendered) / expected, static_cast<double> (rendered) / sampleRate);
+        if (progress && ! session.soundEnded())
+            progress (static_cast<double> (rendered) / session.expectedSamples(),
+                      static_cast<double> (rendered) / sampleRate);
     }
 
+    const auto rendered = session.renderedSamples();
     const double renderedSeconds = static_cast<double> (rendered) / sampleRate;
     if (snapshotFile && ! snapshot)
     {
         if (settings.snapshotAtSeconds >= 0.0)
             throw RenderError ("--snapshot-at " + secondsText (settings.snapshotAtSeconds)
                                + " is past the end of the output (" + secondsText (renderedSeconds) + ")");
-        snapshot = snapshotEditor (processor);
+        snapshot = snapshotEditor (session.processor());
         snapshotSeconds = tracker.lastBlock().lastSampleSeconds;
     }
 
@@ -449,7 +315,7 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
         {
             normalizeGain = normalizingGain (heldPeak, *settings.normalizeDbfs);
             const auto appliedDb = signedDbText (20.0 * std::log10 (static_cast<double> (normalizeGain)));
-            comment += "; normalized to a peak of " + text::fixed (*settings.normalizeDbfs, 1) + " dBFS: " + appliedDb
+            comment += "; normalized to a peak of " + dbfsText (*settings.normalizeDbfs) + ": " + appliedDb
                        + " after the plug-in";
             normalizedText = ", normalized (" + appliedDb + " after the plug-in, from " + levelText (heldPeak) + ")";
             outputPeak = heldPeak * normalizeGain;
@@ -488,19 +354,11 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (track)
         track->close();
     writer->close();
-    audioFile.commit();
-    if (trackOutput)
-        trackOutput->commit();
-    if (plotFile)
-        plotFile->commit();
-    if (snapshotFile)
-        snapshotFile->commit();
 
     RenderResult result;
-    result.output.lengthSamples = rendered;
-    result.output.sampleRate = sampleRate;
-    result.output.cut = exactLength > 0 && ! endedByItself;
-    result.output.passes = passLog.labels (rendered);
+    result.output = session.renderedOutput();
+    if (settings.normalizeDbfs)
+        result.output.normalizeGain = static_cast<double> (normalizeGain);
 
     const bool severalSignalPasses = settings.timeMode == TimeMode::signal && result.output.passes.size() > 1;
     std::string summary = "wrote " + settings.outputPath + ": " + secondsText (renderedSeconds) + ", "
@@ -520,6 +378,17 @@ RenderResult renderPass (const RenderSettings& settings, const RenderProgress& p
     if (result.output.cut)
         summary += "; cut at --length";
     result.summary = summary;
+
+    const auto hold = holdCommits();
+    audioFile.commit();
+    if (trackOutput)
+        trackOutput->commit();
+    if (plotFile)
+        plotFile->commit();
+    if (snapshotFile)
+        snapshotFile->commit();
+    if (finished)
+        finished (result);
     return result;
 }
 } // namespace movanta::render

@@ -23,8 +23,14 @@ struct RenderResult
     RenderedOutput output; // what the output's label tells: its length and every pass
 };
 
+// Told the result while the render's files are renamed into place, under holdCommits(): what it
+// records of the render (a table's label of it) is then never out of step with the files, whenever
+// an interrupt comes.
+using RenderFinished = std::function<void (const RenderResult&)>;
+
 // Returns the one-line summary and the output's passes; throws RenderError with a one-line reason on failure. Several
 // renders may run at once on different threads, each with its own processor, as long as none
 // asks for the editor snapshot, which needs the message thread.
-RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress);
+RenderResult renderPass (const RenderSettings& settings, const RenderProgress& progress,
+                         const RenderFinished& finished = {});
 } // namespace movanta::render

@@ -60,6 +60,7 @@ struct RenderSettings
     int passes = 1;            // Loop mode: how many times the pass runs
     double startSeconds = 0.0; // host timeline position of the first sample
     bool metric = false;       // `guiUnits`: what the editor snapshot shows
+    std::string hrtfPath;      // the binaural entry's head, a SOFA file; empty: the built-in one
 
     std::string outputPath;
     double sampleRate = 0.0; // 0: the input file's rate, 48000 for built-in sources
@@ -99,12 +100,12 @@ struct TableRow
 // A table of renders, read from a file or drawn, of which this run renders one shard.
 struct TableSettings
 {
-    std::vector<TableRow> rows; // every row of the table, checked
-    std::string tableCsv;       // the table as rendered, for --manifest-out
-    std::string tableOutPath;   // empty: not written
-    std::string trackFolder;    // where each row's track goes, named after its output; empty: none
-    int shardIndex = 1;         // renders rows shardIndex, shardIndex + shardCount, ...
-    int shardCount = 1;
+    std::vector<TableRow> rows;  // every row of the table, checked
+    std::string tableCsv;        // the table as rendered, for --manifest-out
+    std::string tableOutPath;    // empty: not written
+    std::string trackFolder;     // where each row's track goes, named after its output; empty: none
+    std::int64_t shardIndex = 1; // renders rows shardIndex, shardIndex + shardCount, ...
+    std::int64_t shardCount = 1;
     int jobs = 1;
 };
 } // namespace movanta::render

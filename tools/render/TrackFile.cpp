@@ -2,13 +2,11 @@
 
 #include "LabelRecord.h"
 #include "RenderError.h"
-#include "dsp/SurroundPanner.h"
-#include "dsp/Units.h"
 
 namespace movanta::render
 {
 TrackFile::TrackFile (const std::string& path, const std::string& shownName, double rate)
-    : stream (path, std::ios::binary | std::ios::trunc), shown (shownName), sampleRate (rate)
+    : stream (path, std::ios::binary | std::ios::trunc), shown (shownName), rows (rate)
 {
     stream
         << "time_s,sample,pass,emission_s,position_m,distance_m,azimuth_deg,radial_velocity_mps,doppler_factor,"
@@ -27,30 +25,28 @@ void TrackFile::write (const std::vector<dsp::TrackPoint>& points, const std::ve
     };
     for (const auto& point : points)
     {
-        while (passesBefore < passStarts.size() && passStarts[passesBefore].sample <= point.sample)
-            ++passesBefore;
-        appendExactNumber (text, static_cast<double> (point.sample) / sampleRate);
-        text += ',' + std::to_string (point.sample);
-        if (! point.passRunning || passesBefore == 0)
+        const auto row = rows.next (point, passStarts);
+        appendExactNumber (text, row.timeSeconds);
+        text += ',' + std::to_string (row.sample);
+        if (row.pass == 0)
         {
             text += ",,,,,,,,,,,,\n";
             continue;
         }
-        const auto& pass = passStarts[passesBefore - 1];
-        text += ',' + std::to_string (passesBefore);
-        field (dsp::outputSecondsAt (pass, point.emissionSeconds, sampleRate));
-        field (point.positionMetres);
-        field (point.distanceMetres);
-        field (dsp::wrappedAngle (point.azimuthRadians) * 180.0 / dsp::pi);
-        field (point.radialMetresPerSecond);
-        field (point.dopplerFactor);
-        field (point.distanceGainDb);
-        if (point.reflected)
+        text += ',' + std::to_string (row.pass);
+        field (row.emissionSeconds);
+        field (row.positionMetres);
+        field (row.distanceMetres);
+        field (row.azimuthDegrees);
+        field (row.radialMetresPerSecond);
+        field (row.dopplerFactor);
+        field (row.distanceGainDb);
+        if (row.reflected)
         {
-            field (dsp::outputSecondsAt (pass, point.reflectedEmissionSeconds, sampleRate));
-            field (point.reflectedDistanceMetres);
-            field (point.reflectedDopplerFactor);
-            field (point.reflectedDistanceGainDb);
+            field (row.reflectedEmissionSeconds);
+            field (row.reflectedDistanceMetres);
+            field (row.reflectedDopplerFactor);
+            field (row.reflectedDistanceGainDb);
         }
         else
             text += ",,,,";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TrackRow.h"
 #include "dsp/PassRecorder.h"
 
 #include <cstdint>
@@ -30,8 +31,7 @@ public:
 private:
     std::ofstream stream;
     std::string shown;
-    double sampleRate;
-    size_t passesBefore = 0; // passes that started at or before the last point written
-    std::string text;        // one block's rows
+    TrackRows rows;
+    std::string text; // one block's rows
 };
 } // namespace movanta::render
