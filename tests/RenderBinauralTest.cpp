@@ -64,8 +64,8 @@ protected:
         {
             std::stringstream fields (line);
             std::string field;
-            std::vector<double> values;
-            while (std::getline (fields, field, ','))
+            std::vector<double> values; // time_s to azimuth_deg; the reflected path's columns are empty
+            while (values.size() < 7 && std::getline (fields, field, ','))
                 values.push_back (std::stod (field));
             pass.azimuths.emplace_back (values[0], values[6]);
         }

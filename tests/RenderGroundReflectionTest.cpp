@@ -4,8 +4,9 @@
 // comb: notches at f = (2n + 1) c / (2 delta) and peaks 6 dB up at n c / delta (with no distance
 // attenuation), delta = r2 - r1 worked out here from the pass's geometry by the retarded-time law;
 // the notch moves with delta over the pass; Grass fills the comb (weaker peaks) and moves the first
-// notch down against Asphalt. These are what makes a recorded pass-by sound like one; a sign or a
-// delay wrong anywhere in the path moves or removes them.
+// notch down against Asphalt; the binaural head hears the same comb in each ear, as both sounds
+// reach it from the one direction across the ground. These are what makes a recorded pass-by sound
+// like one; a sign or a delay wrong anywhere in the path moves or removes them.
 #include "CsvRecords.h"
 #include "RenderProgram.h"
 
@@ -27,13 +28,13 @@ class RenderGroundReflection : public RenderFolder
 protected:
     // A slow pass (3 mph) so that the geometry barely changes within a stretch; no distance
     // attenuation and no air EQ, so that the ratio is the reflection alone.
-    Audio render (const char* ground, juce::String& labels)
+    Audio render (const char* ground, juce::String& labels, const char* mic = "omni")
     {
-        const juce::String name = juce::String (ground) + ".wav";
+        const juce::String name = juce::String (mic) + "-" + ground + ".wav";
         labels = path ((juce::String (ground) + ".csv").toRawUTF8());
         const auto run = runRender ({ "--source",       "noise",
                                       "--speed",        "3mph",
-                                      "--mic",          "omni",
+                                      "--mic",          mic,
                                       "--bits",         "32",
                                       "--duration",     "10",
                                       "--time-to-peak", "5",
@@ -50,12 +51,12 @@ protected:
     // |Y / X| in dB over [from, to] Hz in 2 Hz steps, from the cross and auto spectra of Hann-windowed
     // stretches of 4096 samples around `centreSeconds` (+-0.15 s), summed over the stretches.
     static std::vector<double> ratioDb (const Audio& without, const Audio& with, double centreSeconds, double from,
-                                        double to)
+                                        double to, int channel = 0)
     {
         constexpr int length = 4096, hop = 1024;
         const double rate = without.sampleRate;
-        const auto* x = without.samples.getReadPointer (0);
-        const auto* y = with.samples.getReadPointer (0);
+        const auto* x = without.samples.getReadPointer (channel);
+        const auto* y = with.samples.getReadPointer (channel);
         const int first = static_cast<int> ((centreSeconds - 0.15) * rate);
         const int last = static_cast<int> ((centreSeconds + 0.15) * rate) - length;
         std::vector<double> result;
@@ -231,4 +232,28 @@ TEST_F (RenderGroundReflection, OnAnAmbisonicBusTheReflectionComesFromBelow)
     ASSERT_GT (reflectionPower, 1e-3);
     EXPECT_NEAR (zDotReflection / reflectionPower, std::sin (-std::atan (2.0)), 0.02);
     EXPECT_EQ (offZ, 0.0);
+}
+
+TEST_F (RenderGroundReflection, EachBinauralEarHearsTheTwoRayComb)
+{
+    // Both sounds come from the source's direction across the ground, so each ear's ratio with and
+    // without a hard ground is the comb an omni hears: notches at (2n + 1) c / (2 delta).
+    juce::String labelsPath;
+    const auto off = render ("off", labelsPath, "binaural");
+    const auto hard = render ("hard", labelsPath, "binaural");
+    const auto label = readCsvRecords (juce::File (labelsPath)).at (0);
+    const double arrival = label.at ("arrival_s").getDoubleValue();
+    const double delta = pathDifference (label, arrival);
+    ASSERT_EQ (hard.samples.getNumChannels(), 2);
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        SCOPED_TRACE (ear == 0 ? "left" : "right");
+        const auto notches = notchesOf (ratioDb (off, hard, arrival, 100.0, 3000.0, ear), 100.0);
+        ASSERT_GE (notches.size(), 3u);
+        for (size_t n = 0; n < 3; ++n)
+        {
+            const double model = (2.0 * static_cast<double> (n) + 1.0) * speedOfSound / (2.0 * delta);
+            EXPECT_NEAR (notches[n], model, 0.03 * model);
+        }
+    }
 }
