@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -135,7 +136,10 @@ TEST (Standalone, StartsAndPassesAudio)
     application.signal (SIGTERM);
     const int exitStatus = application.waitForExit();
     ASSERT_TRUE (stillRunning) << "the application ended with exit status " << exitStatus
-                               << (exitStatus > 128 ? " (ended by a signal)" : "") << ": " << application.errors();
+                               << (application.endingSignal() != 0
+                                       ? " (ended by signal " + std::to_string (application.endingSignal()) + ")"
+                                       : "")
+                               << ": " << application.errors();
     ASSERT_EQ (written, "out.raw") << "no output was written: " << application.errors();
 
     const auto left = leftChannelOf (home.folder.getChildFile ("out.raw"), frames);
