@@ -102,7 +102,7 @@ TEST (SpawnedProgram, TheStatusTellsAnExitFromASignalAndStaysTheSame)
         { "exit 3", 3, 0, std::chrono::milliseconds (movanta::test::hangLimitMilliseconds) },
         { "exit 130", 130, 0, std::chrono::milliseconds (movanta::test::hangLimitMilliseconds) },
         { "kill -TERM $$", 128 + SIGTERM, SIGTERM, std::chrono::milliseconds (movanta::test::hangLimitMilliseconds) },
-        { "sleep 600", -1, SIGKILL, std::chrono::milliseconds (100) }, // killed at the limit
+        { "exec sleep 600", -1, SIGKILL, std::chrono::milliseconds (100) }, // killed at the limit
     };
     for (const auto& c : cases)
     {
