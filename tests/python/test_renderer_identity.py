@@ -1,7 +1,8 @@
 # Checks that movanta.render and the movanta-render program give the same render, bit for bit: the
 # samples of a 32-bit float output file, the label the program writes with --labels and the track it
 # writes with --track, for a file's samples and for a built-in source, in stereo, surround and
-# Ambisonics, each mode, and block sizes and rates other than the defaults. The module and the
+# Ambisonics and binaural (with a SOFA head), each mode, and block sizes and rates other than the
+# defaults. The module and the
 # program share one engine; this is where a difference between them (a setting read otherwise, a
 # channel order, a block boundary, a length rule) would show. The program is the independent side:
 # it is run as a user runs it, and its files are read without the module.
@@ -19,6 +20,9 @@ def noise(channels, seconds, sample_rate, seed):
     return np.random.default_rng(seed).uniform(-0.5, 0.5, (channels, int(seconds * sample_rate))).astype(np.float32)
 
 
+# A measured head that Debian's libmysofa data package installs.
+SOFA_HEAD = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"
+
 # name, source channels (0: the built-in source the settings name), sample rate, the settings as
 # keyword arguments, and the same settings as the program's options
 CASES = [
@@ -34,6 +38,9 @@ CASES = [
           block_size=1000),
      ["--source", "noise", "--seed", "3", "--duration", "0.6", "--mic", "foa", "--mode", "timecode", "--start",
       "-0.2", "--time-to-peak", "0.4", "--block-size", "1000"]),
+    ("built-in buzz, binaural with a SOFA head", 0, 48000,
+     dict(source="buzz", duration=0.5, mic="binaural", hrtf=SOFA_HEAD, time_to_peak=0.3),
+     ["--source", "buzz", "--duration", "0.5", "--mic", "binaural", "--hrtf", SOFA_HEAD, "--time-to-peak", "0.3"]),
 ]
 
 
