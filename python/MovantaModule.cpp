@@ -2,12 +2,14 @@
 // renderer's own settings, session and labels, and calls them. Every render runs with the
 // interpreter lock released, so threads render in parallel.
 #include "CommandLine.h"
+#include "CommandLineParts.h"
 #include "LabelRecord.h"
 #include "LabelsFile.h"
 #include "OptionTable.h"
 #include "RenderError.h"
 #include "RenderSession.h"
 #include "SampleRender.h"
+#include "TableOutputs.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,7 +17,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace py = pybind11;
 using namespace movanta::render;
@@ -142,10 +146,24 @@ py::dict render (const std::vector<std::string>& arguments,
             channels.push_back (audio->data() + channel * length);
     }
 
+    // Ctrl-C, or a notebook's Interrupt, stops a long render: Python runs its signal handlers only
+    // with the lock held, so the render takes it briefly every 50 ms of work to let them run, and a
+    // KeyboardInterrupt they raise ends the render with nothing kept.
+    auto lastCheck = std::chrono::steady_clock::now();
+    const auto checkSignals = [&lastCheck] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCheck < std::chrono::milliseconds (50))
+            return;
+        lastCheck = now;
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0)
+            throw py::error_already_set();
+    };
+
     RenderedSamples rendered;
     {
         py::gil_scoped_release released;
-        rendered = renderSamples (settings, channels, length);
+        rendered = renderSamples (settings, channels, length, checkSignals);
     }
 
     // The samples are handed over as they are, interleaved as in a file: the array (channels, samples)
@@ -189,9 +207,16 @@ public:
         return result;
     }
 
-    const std::string& tableCsv() const { return commandLine.table->tableCsv; }
-    const std::string& tableOutPath() const { return commandLine.table->tableOutPath; }
     const std::string& labelsPath() const { return commandLine.labelsPath; }
+
+    // Before any row renders, as the renderer does: a --track that is not a folder, or --labels
+    // that cannot be written, is refused; the table is written to --manifest-out. Throws RenderError.
+    void prepare() const
+    {
+        prepareTable (*commandLine.table);
+        if (! commandLine.labelsPath.empty())
+            LabelsFile check (commandLine.labelsPath);
+    }
 
     // Renders one row to its files, as the renderer does; returns the one-line summary and the
     // row's label.
@@ -228,6 +253,42 @@ std::vector<std::string> settingNames()
     return names;
 }
 
+// The arguments with every path made absolute, against the current folder: a worker elsewhere,
+// in a folder of its own, reads and writes the files the arguments name from here.
+std::vector<std::string> absoluteArguments (const std::vector<std::string>& arguments)
+{
+    parsing::GivenOptions given;
+    try
+    {
+        given = parsing::collectOptions (arguments);
+    }
+    catch (const parsing::Failure& failure)
+    {
+        throw py::value_error (failure.message);
+    }
+    std::vector<std::string> absolute;
+    for (const auto& [name, values] : given)
+        for (const auto& value : values)
+        {
+            const bool isPath = findOption (pathOptions(), name) != nullptr && name != "shard" && ! value.empty();
+            absolute.push_back ("--" + name);
+            absolute.push_back (isPath ? std::filesystem::absolute (value).string() : value);
+        }
+    return absolute;
+}
+
+// A control's range in the unit a value with a metric unit is read in (km/h for speed), or in its
+// only unit: what a message about an SI number converts.
+std::pair<double, double> metricRange (const std::string& name)
+{
+    const auto* option = findOption (controlOptions(), name);
+    if (option == nullptr)
+        throw py::key_error (name);
+    if (option->toMetric == nullptr)
+        return { option->minimum, option->maximum };
+    return { option->toMetric (option->minimum), option->toMetric (option->maximum) };
+}
+
 void writeLabels (const std::string& path, const std::vector<RecordData>& records)
 {
     std::vector<LabelRecord> labels;
@@ -256,9 +317,10 @@ PYBIND11_MODULE (_movanta, module)
     py::class_<Table> (module, "Table")
         .def (py::init<const std::vector<std::string>&>(), py::arg ("arguments"))
         .def_property_readonly ("rows", &Table::rows)
-        .def_property_readonly ("table_csv", &Table::tableCsv)
-        .def_property_readonly ("table_out", &Table::tableOutPath)
         .def_property_readonly ("labels", &Table::labelsPath)
+        .def ("prepare", &Table::prepare)
         .def ("render_row", &Table::renderRow, py::arg ("row"));
+    module.def ("absolute_arguments", &absoluteArguments, py::arg ("arguments"));
+    module.def ("metric_range", &metricRange, py::arg ("name"));
     module.def ("write_labels", &writeLabels, py::arg ("path"), py::arg ("records"));
 }

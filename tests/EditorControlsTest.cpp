@@ -5,7 +5,9 @@
 // tick that copies the readouts (the texts the window paints for them read back beside their labels,
 // and each one seen to change the painted window) and keeps the selectors, the labels and the mode
 // buttons in step with settings changed from outside (a state the host restores while the window is
-// open). These are the paths from a user's click to the sound.
+// open); and that the window's own timer, with nothing but the message loop running, brings a
+// readout the audio changed to the window and asks for it to be painted again. These are the paths
+// from a user's click to the sound, and from the sound back to what the user sees.
 #include "EditorTestFixture.h"
 #include "MicrophoneList.h"
 #include "PaintedText.h"
@@ -486,6 +488,86 @@ TEST (EditorControls, TimerTickCopiesTheReadoutsAndFollowsAModeChangedFromOutsid
     EXPECT_FALSE (editor->signalButton.getToggleState());
     EXPECT_FALSE (editor->loopButton.getToggleState());
     EXPECT_FALSE (editor->timecodeButton.getToggleState());
+}
+
+namespace
+{
+// Where the window hears that it must be painted again: a component with a cached image is told of
+// every area its repaints cover, on a display or not, so a tick that never comes or a repaint
+// that is never asked for leaves the watch empty. It paints nothing itself; the test paints the
+// editor as the window would when the request arrives.
+class RepaintWatch final : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        everything = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    bool covers (juce::Point<int> point) const { return everything || areas.containsPoint (point); }
+    void forget()
+    {
+        everything = false;
+        areas.clear();
+    }
+
+private:
+    bool everything = false;
+    juce::RectangleList<int> areas;
+};
+} // namespace
+
+TEST (EditorControls, AReadoutTheAudioChangesReachesTheWindowByItself)
+{
+    // Nothing here calls the editor's tick: the audio moves the pass on, and only the window's own
+    // timer, through the message loop as a host runs it, can copy the new clock and ask for the
+    // header to be painted again. The clock is expected to show the audio's own length in
+    // hours:minutes:seconds;frames at 24 frames per second (1.52 s of audio, frame 36 of the
+    // pass, half a frame clear of either edge).
+    OpenEditor editor;
+    editor.processor.prepareToPlay (48000.0, 500);
+    editor->loopButton.onClick(); // the pass runs from the first sample, whatever the input's level
+    editor->setVisible (true);    // as a host shows it; a hidden window asks for no painting
+    auto* watch = new RepaintWatch;
+    editor->setCachedComponentImage (watch); // the editor owns it from here
+
+    const auto paintedClock = [&] {
+        const auto shown = movanta::test::paintedTexts (editor->getWidth(), editor->getHeight(),
+                                                        [&] (juce::Graphics& g) { editor->paint (g); });
+        for (const auto& text : shown)
+            if (text.text.matchesWildcard ("??:??:??;??", false))
+                return text;
+        return movanta::test::PaintedText {};
+    };
+    const auto resting = paintedClock();
+    ASSERT_EQ (resting.text.toStdString(), "00:00:00;00");
+    const juce::Point<int> clockPlace (juce::roundToInt (resting.x) + 2, juce::roundToInt (resting.baseline) - 2);
+
+    deliverQueuedMessages();
+    watch->forget();
+    movanta::test::processTone (editor.processor, 146, 0.5f, 500); // 73000 samples, 1.52 s at 48 kHz
+
+    // The message loop runs until the window has asked for the clock's place to be painted again
+    // and the paint then shows the new time; a minute without that stops a hang.
+    const auto hangLimit = juce::Time::getMillisecondCounter() + 60000;
+    juce::String shown = resting.text;
+    while (juce::Time::getMillisecondCounter() < hangLimit)
+    {
+        juce::dispatchNextMessageOnSystemQueue (false); // waits for the next message, as a host's loop does
+        if (watch->covers (clockPlace) && (shown = paintedClock().text) != resting.text)
+            break;
+    }
+    EXPECT_TRUE (watch->covers (clockPlace));
+    EXPECT_EQ (shown.toStdString(), "00:00:01;12");
+    editor->setCachedComponentImage (nullptr);
 }
 
 TEST (EditorControls, ReopeningTheWindowKeepsEverySetting)

@@ -59,22 +59,30 @@ struct Run
     int switches = 0;
     int switchesHeard = 0; // of the host's own switches of a hosted bypass parameter, by its listener
     int vst3BlocksProcessed = 0;
-    int flushesWaitedFor = 0;
+    bool everythingPostedDelivered = false;
 };
 
-// Runs the message loop until a 60 Hz timer of its own has fired `ticks` times; returns how many
-// times it fired. Only a hang (a minute without them) ends the wait early.
-int waitForTimerTicks (int ticks)
+// Runs the message loop until everything the hosting posted to it so far has been delivered;
+// false if a minute passes first (a hang). The hosting flushes what the plug-in reported during the
+// blocks on timers of 60 Hz, and a flush may post on again. The framework fires its timers in the
+// order they fall due, so a 60 Hz timer started now fires after every such flush due by then; a
+// message it posts then joins the queue behind whatever those flushes posted, and arrives last.
+bool waitUntilEverythingPostedIsDelivered()
 {
-    struct Ticker final : juce::Timer
+    struct LastInQueue final : juce::Timer
     {
-        int fired = 0;
-        void timerCallback() override { ++fired; }
-    } ticker;
-    ticker.startTimerHz (60);
-    for (int slice = 0; ticker.fired < ticks && slice < 6000; ++slice)
+        std::shared_ptr<std::atomic<bool>> delivered = std::make_shared<std::atomic<bool>> (false);
+        void timerCallback() override
+        {
+            stopTimer();
+            juce::MessageManager::callAsync ([delivered = delivered] { *delivered = true; });
+        }
+    } last;
+    last.startTimerHz (60);
+    const auto hangLimit = juce::Time::getMillisecondCounter() + 60000;
+    while (! *last.delivered && juce::Time::getMillisecondCounter() < hangLimit)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    return ticker.fired;
+    return *last.delivered;
 }
 
 // Processes `bypassedPerBlock.size()` blocks, switching the format's bypass control before each
@@ -87,6 +95,7 @@ Run runBlocks (juce::AudioPluginInstance& plugin, const std::vector<bool>& bypas
     ChangeCounter counter;
     plugin.addListener (&counter);
     plugin.prepareToPlay (rate, blockSize);
+    const int heardBeforeTheFirstBlock = counter.parameterChanges;
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -113,7 +122,6 @@ Run runBlocks (juce::AudioPluginInstance& plugin, const std::vector<bool>& bypas
             }
         }
         fillInput (buffer);
-        const int before = counter.parameterChanges;
         if (vst3)
         {
             run.vst3BlocksProcessed += movanta::test::processVst3Block (plugin, buffer, hostChanges, pluginReports);
@@ -123,18 +131,15 @@ Run runBlocks (juce::AudioPluginInstance& plugin, const std::vector<bool>& bypas
         {
             plugin.processBlock (buffer, midi);
         }
-        run.parameterChangesDuringBlocks += counter.parameterChanges - before;
         for (int ch = 0; ch < 2; ++ch)
             run.output.copyFrom (ch, block * blockSize, buffer, ch, 0, blockSize);
     }
 
-    // A host hears of some changes later, on its message thread: the hosting side flushes what the
-    // plug-in reported during the blocks on timers of 60 Hz. A timer of the same period started
-    // now is due no earlier than any of those, so once it has fired twice every flush since the
-    // last block has been delivered, on any machine.
-    const int before = counter.parameterChanges;
-    run.flushesWaitedFor = waitForTimerTicks (2);
-    run.parameterChangesDuringBlocks += counter.parameterChanges - before;
+    // A host hears of some changes later, on its message thread, between blocks or after the last:
+    // the listener hears everything from the first block until all that was posted has arrived,
+    // less the host's own switches.
+    run.everythingPostedDelivered = waitUntilEverythingPostedIsDelivered();
+    run.parameterChangesDuringBlocks += counter.parameterChanges - heardBeforeTheFirstBlock - run.switchesHeard;
 
     plugin.releaseResources();
     plugin.removeListener (&counter);
@@ -198,8 +203,8 @@ TEST (HostedBypass, TheBypassControlPassesTheInputWhileThePassWaits)
         const auto processed = runBlocks (*reference, without);
         RecordProperty (std::string (format.name) + "_parameter_changes_in_450_blocks",
                         bypassed.parameterChangesDuringBlocks);
-        ASSERT_GE (bypassed.flushesWaitedFor, 2);
-        ASSERT_GE (processed.flushesWaitedFor, 2);
+        ASSERT_TRUE (bypassed.everythingPostedDelivered);
+        ASSERT_TRUE (processed.everythingPostedDelivered);
         // The listening works: the LV2 host heard each of its own switches; every VST3 block ran
         // through the process call that reads the plug-in's reports.
         if (std::string (format.name) == "VST3")

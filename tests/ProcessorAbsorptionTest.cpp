@@ -3,9 +3,10 @@
 // model written out the slow, obvious way, held to the published ISO 9613-1 values) is reached
 // after 2048; over a pass, a high tone loses level against a low tone with distance, by about what
 // the air takes at the emission distance, before and after the closest approach but not at it; and
-// a change of Air EQ, Temp or Humidity is heard within the 6144 samples the guide promises, without
-// a click (judged by the recurrence every steady tone obeys and the shortest fade that is not heard
-// as one, not by the processor's own fade).
+// a change of Air EQ, Temp or Humidity, in one step or swept so that changes overlap the fades of
+// those before them, is heard within the 6144 samples the guide promises, without a click (judged
+// by the recurrence every steady tone obeys and the shortest fade that is not heard as one, not by
+// the processor's own fade).
 #include "ParameterTable.h"
 #include "ProcessorHarness.h"
 #include "support/ReferenceAbsorption.h"
@@ -164,82 +165,115 @@ TEST (ProcessorAbsorption, AHighToneDarkensWithDistanceOverAPass)
 TEST (ProcessorAbsorption, AirChangesAreHeardWithin6144SamplesWithoutAClick)
 {
     // The guide: Air EQ, Temp and Humidity changes are heard within 6144 samples, without clicks.
-    // A 3 kHz tone from a still source 400 ft away, where the air takes several dB of it; each
-    // setting is changed in the worst place, one block after a refit. From 6144 samples on, the
-    // output is that of a processor that had the new setting from the start (the second method);
-    // on the way there, the output moves from the old tone to the new one no faster than a fade
-    // that is not heard as a click (below).
+    // A 3 kHz tone from a still source 400 ft away, where the air takes several dB of it. Each
+    // setting is changed in one step in the worst place, one block after a refit, and swept as a
+    // knob is turned: four steps, each 1536 samples after the one before, so that a change arrives
+    // while the fade a change before it started is still running (whether that fade starts at the
+    // change or at the next refit). From 6144 samples after the last change, the output is that of a
+    // processor that had the final setting from the start (the second method); on the way there,
+    // the output moves between the tones of the settings it passes no faster than a fade that is
+    // not heard as a click (below).
     struct Case
     {
         const char* id;
         float before, after;
     };
     const Case cases[] = { { "airEq", 0.0f, 1.0f }, { "temperature", 0.625f, 0.0f }, { "humidity", 0.65f, 0.05f } };
+    struct Movement
+    {
+        const char* name;
+        int steps, samplesBetweenSteps;
+    };
+    const Movement movements[] = { { "a step", 1, 0 }, { "a sweep", 4, 1536 } };
     constexpr int blockSize = 64;
     constexpr int changeAt = 6 * 4096 + blockSize; // refits come every 4096 samples from the first
-    constexpr int heardBy = changeAt + 6144;
-    constexpr int samples = heardBy + 2048;
     const auto tone = sine (3000.0, rate);
 
     for (const auto& c : cases)
-    {
-        const auto pass = [&] (float first, float second) {
-            MovantaAudioProcessor processor;
-            processor.guiTimeMode = 1;
-            processor.guiMicType = 0;
-            setRaw (processor, "sourceSpeed", 0.0f);
-            setRaw (processor, "micDistance", 1.0f);
-            setRaw (processor, c.id, first);
-            processor.prepareToPlay (rate, blockSize);
-            return render (processor, samples, tone, blockSize, [&] (int start) {
-                if (start == changeAt)
-                    setRaw (processor, c.id, second);
-            });
-        };
-        const auto unchanged = pass (c.before, c.before);
-        const auto changed = pass (c.before, c.after);
-        const auto fromTheStart = pass (c.after, c.after);
-
-        // The change is one a listener hears.
-        const double levelChangeDb = 20.0
-                                     * std::log10 (rms (fromTheStart.left, heardBy, samples)
-                                                   / rms (unchanged.left, heardBy, samples));
-        EXPECT_GT (std::abs (levelChangeDb), 1.0) << c.id;
-
-        double worstAfter = 0.0;
-        for (size_t n = heardBy; n < samples; ++n)
-            worstAfter = std::max (worstAfter, static_cast<double> (std::abs (changed.left[n] - fromTheStart.left[n])));
-        EXPECT_LT (worstAfter, 1e-6) << c.id << ", level change " << levelChangeDb << " dB";
-
-        // The steady outputs are 3 kHz tones, and a tone s of angular step w obeys
-        // s[n] - 2 cos(w) s[n-1] + s[n-2] = 0: that residual is zero but for rounding, whatever its
-        // level and phase. A cross-fade y = a + g (b - a) from the old tone a to the new one b leaves
-        // the residual dg[n] c[n] - dg[n-1] c[n-2], where c = b - a and dg the fade's step, so it is
-        // at most (|c[n]| + |c[n-2]|) times the largest step. A fade a listener does not hear as a
-        // click takes at least 5 ms (a sound editor's shortest splice fade; 240 samples here), so its
-        // steps are at most 1/240. A switch at once leaves |c| itself; a fade over 16 samples 1/16 of it.
-        const double w = 2.0 * M_PI * 3000.0 / rate;
-        const auto residual = [&] (const std::vector<float>& y, size_t n) {
-            return static_cast<double> (y[n]) - 2.0 * std::cos (w) * y[n - 1] + static_cast<double> (y[n - 2]);
-        };
-        constexpr double shortestQuietFade = 0.005 * rate;
-        // Single-precision rounding of samples of the tone's size, and the new filters' last settling,
-        // which the comparison after 6144 samples above holds to 1e-6.
-        constexpr double rounding = 1e-5;
-        double steadyResidual = 0.0, worstExcess = -1.0, largestDifference = 0.0;
-        for (size_t n = changeAt; n < samples; ++n)
+        for (const auto& movement : movements)
         {
-            steadyResidual = std::max ({ steadyResidual, std::abs (residual (unchanged.left, n)),
-                                         std::abs (residual (fromTheStart.left, n)) });
-            const auto difference = [&] (size_t i) { return std::abs (fromTheStart.left[i] - unchanged.left[i]); };
-            largestDifference = std::max (largestDifference, static_cast<double> (difference (n)));
-            const double allowed = (difference (n) + difference (n - 2)) / shortestQuietFade + rounding;
-            worstExcess = std::max (worstExcess, std::abs (residual (changed.left, n)) - allowed);
+            SCOPED_TRACE (juce::String (c.id) + ", " + movement.name);
+            const int lastChangeAt = changeAt + (movement.steps - 1) * movement.samplesBetweenSteps;
+            const int heardBy = lastChangeAt + 6144;
+            const int samples = heardBy + 2048;
+            // The setting after `changes` of the steps, evenly spaced from before to after.
+            const auto settingAfter = [&] (int changes) {
+                return c.before
+                       + (c.after - c.before) * static_cast<float> (changes) / static_cast<float> (movement.steps);
+            };
+            const auto pass = [&] (bool moved, float held) {
+                MovantaAudioProcessor processor;
+                processor.guiTimeMode = 1;
+                processor.guiMicType = 0;
+                setRaw (processor, "sourceSpeed", 0.0f);
+                setRaw (processor, "micDistance", 1.0f);
+                setRaw (processor, c.id, moved ? c.before : held);
+                processor.prepareToPlay (rate, blockSize);
+                return render (processor, samples, tone, blockSize, [&] (int start) {
+                    for (int step = 0; moved && step < movement.steps; ++step)
+                        if (start == changeAt + step * movement.samplesBetweenSteps)
+                            setRaw (processor, c.id, settingAfter (step + 1));
+                });
+            };
+            // The steady tone of every setting the movement passes, each held from the start.
+            std::vector<std::vector<float>> held;
+            for (int k = 0; k <= movement.steps; ++k)
+                held.push_back (pass (false, settingAfter (k)).left);
+            const auto& unchanged = held.front();
+            const auto& fromTheStart = held.back();
+            const auto changed = pass (true, 0.0f).left;
+
+            // The change is one a listener hears.
+            const double levelChangeDb = 20.0
+                                         * std::log10 (rms (fromTheStart, heardBy, samples)
+                                                       / rms (unchanged, heardBy, samples));
+            EXPECT_GT (std::abs (levelChangeDb), 1.0);
+
+            double worstAfter = 0.0;
+            for (int n = heardBy; n < samples; ++n)
+                worstAfter = std::max (worstAfter, static_cast<double> (std::abs (changed[n] - fromTheStart[n])));
+            EXPECT_LT (worstAfter, 1e-6) << "level change " << levelChangeDb << " dB";
+
+            // The steady outputs are 3 kHz tones, and a tone s of angular step w obeys
+            // s[n] - 2 cos(w) s[n-1] + s[n-2] = 0: that residual is zero but for rounding, whatever
+            // its level and phase. A cross-fade y = a + g (b - a) from one setting's tone a to
+            // another's b leaves the residual dg[n] c[n] - dg[n-1] c[n-2], where c = b - a and dg the
+            // fade's step, so it is at most (|c[n]| + |c[n-2]|) times the largest step. A fade a
+            // listener does not hear as a click takes at least 5 ms (a sound editor's shortest splice
+            // fade; 240 samples here), and the bound takes its steps as those of a straight fade of
+            // that length, at most 1/240: the processor's own fade is straight (over 1024 samples),
+            // so the bound holds for it with room to spare, while a switch at once leaves |c| itself,
+            // a fade over 16 samples 1/16 of it, and a fade restarted by a later change jumps back
+            // by what it had already faded. During a sweep the fade may run between any two of the
+            // settings passed, so the largest of their differences is allowed.
+            const double w = 2.0 * M_PI * 3000.0 / rate;
+            const auto residual = [&] (const std::vector<float>& y, int n) {
+                return static_cast<double> (y[n]) - 2.0 * std::cos (w) * y[n - 1] + static_cast<double> (y[n - 2]);
+            };
+            constexpr double shortestQuietFade = 0.005 * rate;
+            // Single-precision rounding of samples of the tone's size, and the new filters' last
+            // settling, which the comparison after 6144 samples above holds to 1e-6.
+            constexpr double rounding = 1e-5;
+            double steadyResidual = 0.0, worstExcess = -1.0, largestDifference = 0.0;
+            for (int n = changeAt; n < samples; ++n)
+            {
+                double allowed = 0.0;
+                for (size_t i = 0; i < held.size(); ++i)
+                {
+                    steadyResidual = std::max (steadyResidual, std::abs (residual (held[i], n)));
+                    for (size_t j = i + 1; j < held.size(); ++j)
+                    {
+                        const auto difference = [&] (int at) { return std::abs (held[j][at] - held[i][at]); };
+                        largestDifference = std::max (largestDifference, static_cast<double> (difference (n)));
+                        allowed = std::max (allowed, (difference (n) + difference (n - 2)) / shortestQuietFade);
+                    }
+                }
+                worstExcess = std::max (worstExcess, std::abs (residual (changed, n)) - allowed - rounding);
+            }
+            // The identity holds for the outputs without a change (they are steady tones), and the
+            // tones differ by far more than the rounding, so a switch between them would show.
+            ASSERT_LT (steadyResidual, rounding);
+            ASSERT_GT (largestDifference, 100.0 * rounding);
+            EXPECT_LT (worstExcess, 0.0) << "the tones differ by up to " << largestDifference;
         }
-        // The identity holds for the outputs without a change (they are steady tones), and the two
-        // tones differ by far more than the rounding, so a switch between them would show.
-        ASSERT_LT (steadyResidual, rounding) << c.id;
-        ASSERT_GT (largestDifference, 100.0 * rounding) << c.id;
-        EXPECT_LT (worstExcess, 0.0) << c.id << ": the tones differ by up to " << largestDifference;
-    }
 }

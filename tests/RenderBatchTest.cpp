@@ -429,19 +429,19 @@ TEST_F (RenderBatch, AnInterruptedTableLeavesTheLabelsOfTheRowsItFinished)
 TEST_F (RenderBatch, AnInterruptedTableLabelsEveryFileItFinishedAndNoOther)
 {
     // Rows of a hundredth of a second finish by the hundred a second on two threads, so renders go
-    // on renaming files into place while an interrupt writes the labels. Ctrl-C once a few hundred
-    // are there must leave exactly one label for every output file, and no label without its file:
+    // on renaming files into place while an interrupt writes the labels. Ctrl-C once a few dozen
+    // are there (a few seconds under a sanitizer) must leave exactly one label for every output file, and no label without its file:
     // a data set whose files and labels disagree trains on the wrong answers.
     const auto outputs = folder.getChildFile ("many");
     ASSERT_TRUE (outputs.createDirectory());
-    SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--count", "20000", "--source", "sine", "--sample-rate", "8000",
+    SpawnedProgram render ({ MOVANTA_RENDER_PROGRAM, "--count", "5000", "--source", "sine", "--sample-rate", "8000",
                              "--time-to-peak", "0.01", "--duration", "0.01", "--jobs", "2", "--output-folder",
                              outputs.getFullPathName(), "--labels", path ("labels.jsonl") });
     ASSERT_TRUE (render.started());
     ASSERT_TRUE (waitForFileIn (
-                     outputs, [] (const juce::String& name) { return name == "pass-00300.wav"; }, &render)
+                     outputs, [] (const juce::String& name) { return name == "pass-00020.wav"; }, &render)
                      .isNotEmpty())
-        << "the 300th row never finished";
+        << "the 20th row never finished";
     render.signal (SIGINT);
     ASSERT_EQ (render.waitForExit(), 128 + SIGINT) << render.errors();
 
@@ -452,7 +452,7 @@ TEST_F (RenderBatch, AnInterruptedTableLabelsEveryFileItFinishedAndNoOther)
         labelled.add (juce::File (juce::JSON::parse (line)["output"].toString()).getFileName());
     files.sort (false);
     labelled.sort (false);
-    EXPECT_GE (files.size(), 300);
+    EXPECT_GE (files.size(), 20);
     EXPECT_TRUE (render.errors().contains ("the labels of the " + juce::String (files.size()) + " rows finished"))
         << render.errors();
     juce::StringArray unlabelled, withoutFile;

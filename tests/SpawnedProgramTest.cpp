@@ -1,8 +1,9 @@
 // Checks the waits the program tests rely on (support/SpawnedProgram.h) where they could report a
 // hang or a failure that did not happen, or never return: a program that writes without end on
 // standard error keeps the first megabyte and the count of the rest, a child it leaves behind
-// holding standard error open does not hold the wait for its end, and a signal that interrupts the
-// wait resumes it instead of ending it as a hang. A test built on a wait that is wrong in these
+// holding standard error open does not hold the wait for its end, a signal that interrupts the
+// wait resumes it instead of ending it as a hang, an exit status above 128 is told from an end by a
+// signal, and a second wait returns what the first did, a wait that reached its limit included. A test built on a wait that is wrong in these
 // cases fails for the wrong reason, or passes when its program never ran.
 #include "SpawnedProgram.h"
 
@@ -66,15 +67,53 @@ TEST (SpawnedProgram, AChildLeftHoldingStandardErrorDoesNotHoldTheEnd)
 {
     // The shell leaves a child behind that inherits its standard error and lives on, names it, and
     // ends. The wait returns with all the shell wrote; the child is then ended by its number.
+    // However the test ends, the child it named is not left running.
+    struct EndedOnLeaving
+    {
+        pid_t child = 0;
+        ~EndedOnLeaving()
+        {
+            if (child > 0)
+                ::kill (child, SIGKILL);
+        }
+    } leftBehind;
     SpawnedProgram program ({ "sh", "-c", "sleep 600 & echo $! >&2; echo ended >&2" });
     ASSERT_TRUE (program.started());
-    EXPECT_EQ (program.waitForExit(), 0);
+    const int status = program.waitForExit();
     const auto lines = juce::StringArray::fromLines (program.errors().trimEnd());
+    leftBehind.child = static_cast<pid_t> (lines[0].getIntValue());
+    EXPECT_EQ (status, 0);
     ASSERT_EQ (lines.size(), 2) << program.errors();
     EXPECT_EQ (lines[1], "ended");
-    const auto child = static_cast<pid_t> (lines[0].getIntValue());
-    ASSERT_GT (child, 0);
-    ::kill (child, SIGKILL);
+    EXPECT_GT (leftBehind.child, 0);
+}
+
+TEST (SpawnedProgram, TheStatusTellsAnExitFromASignalAndStaysTheSame)
+{
+    // A shell's status is 128 + the signal for a program a signal ended, and a program may exit
+    // with such a number itself; the wait status tells them apart. Every wait after the first
+    // returns what the first did, a wait that reached its limit (here a short one) included.
+    const struct
+    {
+        const char* script;
+        int status, signal;
+        std::chrono::milliseconds limit;
+    } cases[] = {
+        { "exit 3", 3, 0, std::chrono::milliseconds (movanta::test::hangLimitMilliseconds) },
+        { "exit 130", 130, 0, std::chrono::milliseconds (movanta::test::hangLimitMilliseconds) },
+        { "kill -TERM $$", 128 + SIGTERM, SIGTERM, std::chrono::milliseconds (movanta::test::hangLimitMilliseconds) },
+        { "exec sleep 600", -1, SIGKILL, std::chrono::milliseconds (100) }, // killed at the limit
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        SpawnedProgram program ({ "sh", "-c", c.script });
+        ASSERT_TRUE (program.started());
+        EXPECT_EQ (program.waitForExit (c.limit), c.status);
+        EXPECT_EQ (program.endingSignal(), c.signal);
+        EXPECT_EQ (program.waitForExit(), c.status);
+        EXPECT_EQ (program.endingSignal(), c.signal);
+    }
 }
 
 TEST (SpawnedProgram, ASignalThatInterruptsTheWaitOnlyResumesIt)

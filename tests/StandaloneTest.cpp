@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -118,8 +119,10 @@ TEST (Standalone, StartsAndPassesAudio)
                      .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                        "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n</PROPERTIES>\n"));
 
-    // Waits until 30 s of output are written (the device runs faster than real time): the pass, its
-    // closest approach and its fading, after however long the application takes to start.
+    // Waits until 30 s of output are written: the pass, its closest approach and its fading, after
+    // however long the application takes to start. The null device waits for no clock, so the
+    // application writes many times faster than real time (30 s of output within about 3 s of its
+    // start on the machine this was written on).
     constexpr int frames = 30 * standaloneRate;
     movanta::test::SpawnedProgram application (
         { "env", "HOME=" + home.folder.getFullPathName(), MOVANTA_STANDALONE_PROGRAM });
@@ -135,7 +138,10 @@ TEST (Standalone, StartsAndPassesAudio)
     application.signal (SIGTERM);
     const int exitStatus = application.waitForExit();
     ASSERT_TRUE (stillRunning) << "the application ended with exit status " << exitStatus
-                               << (exitStatus > 128 ? " (ended by a signal)" : "") << ": " << application.errors();
+                               << (application.endingSignal() != 0
+                                       ? " (ended by signal " + std::to_string (application.endingSignal()) + ")"
+                                       : "")
+                               << ": " << application.errors();
     ASSERT_EQ (written, "out.raw") << "no output was written: " << application.errors();
 
     const auto left = leftChannelOf (home.folder.getChildFile ("out.raw"), frames);

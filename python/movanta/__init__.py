@@ -10,12 +10,16 @@ built-in source, and returns the output with its label and ground-truth track::
     out.track["doppler_factor"]
 
 Settings are the renderer's options with underscores (``time_to_peak``, ``mic_distance``). A text
-is read as the command line reads it ("60mph", "30 m", "0:05", "toa"); a number is in SI units:
-speed in m/s, acceleration in m/s^2, mic_distance, source_height and mic_height in metres, temperature
-in degrees Celsius, and every other quantity in the unit the renderer's option names (dB, %, degrees, seconds, Hz, dBFS). The
-render releases the interpreter lock, so threads render in parallel.
+is read as the command line reads it ("60mph", "30 m", "0:05", "toa"; a text without a unit in the
+units= system, imperial by default, as on the command line); a number is in SI units: speed in m/s,
+acceleration in m/s^2, mic_distance, source_height and mic_height in metres, temperature in degrees
+Celsius, and every other quantity in the unit the renderer's option names (dB, %, degrees, seconds,
+Hz, dBFS). The render releases the interpreter lock, so threads render in parallel; Ctrl-C (a
+notebook's Interrupt) stops it with KeyboardInterrupt.
 """
 
+import decimal
+import math
 import numbers
 
 import numpy as np
@@ -26,20 +30,23 @@ __all__ = ["render", "Render", "RenderError"]
 
 RenderError = _movanta.RenderError
 
-# A number's factor from SI and the unit it is then written in, where the renderer's option takes
-# another unit; other numbers are written as they are, in the option's own unit.
+# A number's factor from SI, the unit it is then written in for the renderer's option, and the SI
+# unit it is given in; other numbers are written as they are, in the option's own unit.
 _SI_NUMBERS = {
-    "speed": (3.6, "km/h"),
-    "acceleration": (1.0 / 1.962, ""),  # the option's unit is 0.2 g, 1.962 m/s^2
-    "mic_distance": (1.0, "m"),
-    "source_height": (1.0, "m"),
-    "mic_height": (1.0, "m"),
-    "temperature": (1.0, "C"),
+    "speed": (3.6, "km/h", "m/s"),
+    "acceleration": (1.0 / 1.962, "", "m/s²"),  # the option's unit is 0.2 g, 1.962 m/s^2
+    "mic_distance": (1.0, "m", "m"),
+    "source_height": (1.0, "m", "m"),
+    "mic_height": (1.0, "m", "m"),
+    "temperature": (1.0, "C", "°C"),
 }
 
 # The options that shape a file or a picture, or spread a batch or a table, which an array has no use for.
 _FILE_OPTIONS = {"snapshot_at", "jobs", "count", "bits", "format"}
-_SETTINGS = {name.replace("-", "_") for name in _movanta.setting_names()} - _FILE_OPTIONS - {"sample_rate"}
+# The files a render reads besides its source: the binaural entry's head, a SOFA file.
+_FILES_READ = {"hrtf"}
+_SETTINGS = ({name.replace("-", "_") for name in _movanta.setting_names()} - _FILE_OPTIONS - {"sample_rate"}
+             | _FILES_READ)
 
 # The most channels a source array may have: far more is a (samples, channels) array the wrong way round.
 _LARGEST_INPUT_CHANNELS = 64
@@ -71,21 +78,35 @@ class Render:
 
 def _option_text(name, value):
     """The command line's text for one setting's value."""
-    if isinstance(value, str):
-        return value
-    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+    if isinstance(value, str) or name in _FILES_READ:
+        return str(value)
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (numbers.Real, decimal.Decimal)):
         raise TypeError(f"{name} must be a number or a text, not {type(value).__name__}")
     if isinstance(value, numbers.Integral) and name not in _SI_NUMBERS:
         return str(int(value))
-    factor, unit = _SI_NUMBERS.get(name, (1.0, ""))
+    if not math.isfinite(value):
+        raise ValueError(f"--{name.replace('_', '-')}: {value} is not a finite number")
+    factor, unit, _ = _SI_NUMBERS.get(name, (1.0, "", ""))
     return repr(float(value) * factor) + unit
+
+
+def _si_refusal(name, value, refusal):
+    """The renderer's refusal of an SI number it was given in another unit, as the user gave the
+    number: in its SI unit, with the range in that unit too."""
+    option = "--" + name.replace("_", "-")
+    factor, unit, si_unit = _SI_NUMBERS[name]
+    if unit == si_unit or not str(refusal).startswith(option + ": ") or " is outside " not in str(refusal):
+        return refusal
+    low, high = (limit / factor for limit in _movanta.metric_range(name.replace("_", "-")))
+    return ValueError(f"{option}: {value} {si_unit} is outside {low:.2f} to {high:.2f} {si_unit}")
 
 
 def _source_channels(audio):
     """The source as the C-ordered float32 (channels, samples) array the engine reads."""
     if not isinstance(audio, np.ndarray):
         raise TypeError(f"audio must be a numpy array, not {type(audio).__name__}")
-    if audio.dtype not in (np.float32, np.float64):
+    # Either byte order: the copy below is in the machine's own.
+    if audio.dtype.kind != "f" or audio.dtype.itemsize not in (4, 8):
         raise TypeError(f"audio must be float32 or float64, not {audio.dtype}")
     if audio.ndim == 1:
         audio = audio[np.newaxis, :]
@@ -93,6 +114,8 @@ def _source_channels(audio):
         raise TypeError(f"audio must be mono (samples,) or (channels, samples) with at most "
                         f"{_LARGEST_INPUT_CHANNELS} channels, not of shape {audio.shape} "
                         f"(a (samples, channels) array is passed as audio.T)")
+    if audio.shape[1] == 0:
+        raise ValueError(f"the audio array of shape {audio.shape} holds no audio")
     return np.ascontiguousarray(audio, dtype=np.float32)
 
 
@@ -102,12 +125,17 @@ def render(audio=None, sample_rate=None, **settings):
     built-in ``source`` ("sine", "buzz", "noise"; at ``sample_rate``, 48000 Hz by default).
 
     Returns a ``Render``. A setting the renderer refuses raises ValueError with its message; an
-    unknown setting, or audio of the wrong type or shape, TypeError."""
+    unknown setting, or audio of the wrong type or shape, TypeError; an array that holds no samples,
+    ValueError. ``hrtf`` names a SOFA file for ``mic="binaural"``, as the renderer's --hrtf.
+    KeyboardInterrupt (Ctrl-C) stops the render."""
     for name in settings:
         if name not in _SETTINGS:
             raise TypeError(f"render() got an unexpected keyword argument '{name}'")
-    if (audio is None) == ("source" not in settings):
-        raise TypeError("render() takes audio and its sample_rate, or a built-in source=, and not both")
+    if audio is None and "source" not in settings:
+        raise TypeError("render() needs audio and its sample_rate, or a built-in source= "
+                        "(\"sine\", \"buzz\" or \"noise\")")
+    if audio is not None and "source" in settings:
+        raise TypeError("render() takes audio or a built-in source=, not both")
 
     # Written as the renderer's command line, whose reader checks every value; the files it names
     # are never written, since the arrays stand for them.
@@ -123,5 +151,13 @@ def render(audio=None, sample_rate=None, **settings):
     for name, value in settings.items():
         arguments += ["--" + name.replace("_", "-"), _option_text(name, value)]
 
-    result = _movanta.render(arguments, channels)
+    try:
+        result = _movanta.render(arguments, channels)
+    except ValueError as refusal:
+        for name, value in settings.items():
+            if name in _SI_NUMBERS and not isinstance(value, str):
+                replaced = _si_refusal(name, value, refusal)
+                if replaced is not refusal:
+                    raise replaced from None
+        raise
     return Render(**result)

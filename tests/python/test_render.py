@@ -3,9 +3,16 @@
 # the renderer's own message (taken from the program itself), wrong audio types and shapes raise
 # TypeError, outputs have the documented shape, type and channels, channels of the source are summed
 # as the plug-in sums them (a mono source counting twice), and input that is not finite still gives finite output.
+# A number in SI units that is refused is named as the user gave it, with the range in its unit; a
+# source array of either byte order, or a Decimal, is taken; an array with no samples is refused as
+# the program refuses an empty file.
+import decimal
+import fractions
+
 import numpy as np
 import pytest
 
+import floatwav
 import movanta
 
 # A setting given as an SI number and the label field that must give it back (the engine keeps
@@ -40,12 +47,12 @@ def test_texts_are_read_as_the_command_line_reads_them():
 # Settings the renderer refuses, and the same as the program's options.
 REFUSED = [
     (dict(speed="600mph"), ["--speed", "600mph"]),
-    (dict(speed=300.0), ["--speed", "1080km/h"]),
     (dict(mic="quad"), ["--mic", "quad"]),
     (dict(time_to_peak="fast"), ["--time-to-peak", "fast"]),
     (dict(block_size=0), ["--block-size", "0"]),
     (dict(frequency=30000), ["--frequency", "30000"]),
     (dict(passes=2), ["--passes", "2"]),
+    (dict(mic="binaural", hrtf="no-such-head.sofa"), ["--mic", "binaural", "--hrtf", "no-such-head.sofa"]),
 ]
 
 
@@ -57,6 +64,38 @@ def test_refused_settings_raise_the_renderers_message(tmp_path, renderer, settin
     with pytest.raises(ValueError) as refused:
         movanta.render(source="sine", **settings)
     assert str(refused.value) == message
+
+
+# SI numbers out of range, named as given, with the range in the same unit: 500 mph is 223.52 m/s by
+# the definition of the mile (0.44704 m/s per mph); the acceleration option's range, 10 units of
+# 0.2 g, is 19.62 m/s^2 with the plug-in's g of 9.81 m/s^2. Numbers that are not finite are named so.
+SI_REFUSALS = [
+    (dict(speed=-1), "--speed: -1 m/s is outside 0.00 to 223.52 m/s"),
+    (dict(speed=300.0), "--speed: 300.0 m/s is outside 0.00 to 223.52 m/s"),
+    (dict(acceleration=-100), "--acceleration: -100 m/s² is outside -19.62 to 19.62 m/s²"),
+    (dict(speed=float("nan")), "--speed: nan is not a finite number"),
+    (dict(gain=float("-inf")), "--gain: -inf is not a finite number"),
+    (dict(time_to_peak=decimal.Decimal("Infinity")), "--time-to-peak: Infinity is not a finite number"),
+]
+
+
+@pytest.mark.parametrize("settings, message", SI_REFUSALS, ids=[str(case[0]) for case in SI_REFUSALS])
+def test_refused_numbers_are_named_as_given(settings, message):
+    with pytest.raises(ValueError) as refused:
+        movanta.render(source="sine", **settings)
+    assert str(refused.value) == message
+
+
+def test_decimal_and_fraction_numbers_are_read():
+    rendered = movanta.render(source="sine", duration=0.05, length=0.05, speed=decimal.Decimal("26.8224"),
+                              time_to_peak=fractions.Fraction(5, 2))
+    assert rendered.labels["initial_speed_mps"] == pytest.approx(26.8224, rel=1e-5)
+    assert rendered.labels["time_to_peak_s"] == pytest.approx(2.5, rel=1e-5)
+
+
+def test_a_call_without_a_source_says_what_it_needs():
+    with pytest.raises(TypeError, match=r"needs audio and its sample_rate, or a built-in source="):
+        movanta.render(frequency=440)
 
 
 def test_a_sample_rate_out_of_range_is_refused_with_the_range():
@@ -107,6 +146,13 @@ def test_channels_of_the_source_are_summed():
     assert not np.array_equal(movanta.render(mono / 2, 48000).audio, expected)
 
 
+def test_big_endian_sources_render_as_little_endian_ones():
+    mono = np.random.default_rng(3).uniform(-0.5, 0.5, 24000)
+    expected = movanta.render(mono.astype("<f4"), 48000).audio
+    for dtype in (">f4", ">f8"):
+        assert np.array_equal(movanta.render(mono.astype(dtype), 48000).audio, expected), dtype
+
+
 def test_input_that_is_not_finite_gives_finite_output():
     source = np.random.default_rng(2).uniform(-0.5, 0.5, 48000).astype(np.float32)
     source[1000:1100] = np.nan
@@ -117,9 +163,10 @@ def test_input_that_is_not_finite_gives_finite_output():
     assert np.abs(rendered.audio).max() > 0.0
 
 
-def test_an_empty_source_gives_silence_without_a_pass():
-    rendered = movanta.render(np.zeros(0, np.float32), 48000)
-    assert rendered.audio.shape[0] == 2
-    assert rendered.audio.shape[1] == rendered.labels["length_samples"]
-    assert not rendered.audio.any()
-    assert rendered.labels["passes"] == []
+@pytest.mark.parametrize("shape", [(0,), (2, 0)])
+def test_an_empty_source_is_refused_as_the_program_refuses_an_empty_file(tmp_path, renderer, shape):
+    floatwav.write(tmp_path / "empty.wav", np.zeros((1, 0)), 48000)
+    run = renderer("--input", tmp_path / "empty.wav", "--output", tmp_path / "out.wav")
+    assert run.returncode == 1 and run.stderr.rstrip().endswith(" holds no audio")
+    with pytest.raises(ValueError, match=r"holds no audio$"):
+        movanta.render(np.zeros(shape, np.float32), 48000)

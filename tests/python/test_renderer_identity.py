@@ -1,8 +1,8 @@
 # Checks that movanta.render and the movanta-render program give the same render, bit for bit: the
 # samples of a 32-bit float output file, the label the program writes with --labels and the track it
 # writes with --track, for a file's samples and for a built-in source, in stereo, surround,
-# Ambisonics and binaural over a ground (its label fields and the reflected path's track columns),
-# each mode, and block sizes and rates other than the defaults. The module and the
+# Ambisonics and binaural (with a SOFA head, and over a ground: its label fields and the reflected
+# path's track columns), each mode, and block sizes and rates other than the defaults. The module and the
 # program share one engine; this is where a difference between them (a setting read otherwise, a
 # channel order, a block boundary, a length rule) would show. The program is the independent side:
 # it is run as a user runs it, and its files are read without the module.
@@ -19,6 +19,9 @@ import movanta
 def noise(channels, seconds, sample_rate, seed):
     return np.random.default_rng(seed).uniform(-0.5, 0.5, (channels, int(seconds * sample_rate))).astype(np.float32)
 
+
+# A measured head that Debian's libmysofa data package installs.
+SOFA_HEAD = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"
 
 # name, source channels (0: the built-in source the settings name), sample rate, the settings as
 # keyword arguments, and the same settings as the program's options
@@ -40,6 +43,9 @@ CASES = [
           time_to_peak=0.4),
      ["--source", "buzz", "--duration", "0.8", "--mic", "binaural", "--ground", "grass", "--source-height", "0.5m",
       "--mic-height", "5ft", "--time-to-peak", "0.4"]),
+    ("built-in buzz, binaural with a SOFA head", 0, 48000,
+     dict(source="buzz", duration=0.5, mic="binaural", hrtf=SOFA_HEAD, time_to_peak=0.3),
+     ["--source", "buzz", "--duration", "0.5", "--mic", "binaural", "--hrtf", SOFA_HEAD, "--time-to-peak", "0.3"]),
 ]
 
 

@@ -4,7 +4,11 @@
 // the glyphs of each text, in the order and at the places they are drawn. A test then reads a
 // value the way a user does, as the text beside its label, instead of trusting the variable the
 // painter was given. A text ends where the paint switches colour or font, as it does between a
-// label and its value; a gap of at least half a space between glyphs is read as a space.
+// label and its value. Glyphs on one baseline belong to one word while the gap between them is
+// less than a fifth of the font's height either way (a kerning pair such as "AV" draws its second
+// glyph inside the first one's advance); a gap of at least half a space is read as a space.
+// The framework hands the renderer one glyph at a time up to version 7 and runs of glyphs from
+// version 8; both are read the same way.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -35,15 +39,35 @@ public:
         juce::LowLevelGraphicsSoftwareRenderer::setFont (font);
     }
 
+#if JUCE_MAJOR_VERSION >= 8
+    void drawGlyphs (juce::Span<const juce::uint16> glyphs, juce::Span<const juce::Point<float>> positions,
+                     const juce::AffineTransform& transform) override
+    {
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            record (glyphs[i], positions[i].transformedBy (transform));
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyphs (glyphs, positions, transform);
+    }
+#else
     void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        record (glyphNumber, { transform.getTranslationX(), transform.getTranslationY() });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+#endif
+
+    std::vector<PaintedText> texts;
+
+private:
+    void record (int glyphNumber, juce::Point<float> place)
     {
         const auto& font = getFont();
         const auto character = characterOf (font, glyphNumber);
-        const float x = transform.getTranslationX(), baseline = transform.getTranslationY();
-        const float space = font.getStringWidthFloat (" ");
-        if (open && std::abs (baseline - texts.back().baseline) < 0.5f && x >= lastGlyphEnd - 0.5f)
+        const float x = place.x, baseline = place.y;
+        const float space = widthOf (font, " ");
+        const float gap = x - lastGlyphEnd;
+        if (open && std::abs (baseline - texts.back().baseline) < 0.5f && gap > -0.2f * font.getHeight())
         {
-            if (x - lastGlyphEnd >= 0.5f * space)
+            if (gap >= 0.5f * space)
                 texts.back().text << ' ';
         }
         else
@@ -53,13 +77,18 @@ public:
             open = true;
         }
         texts.back().text << juce::String::charToString (character);
-        lastGlyphEnd = x + font.getStringWidthFloat (juce::String::charToString (character));
-        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+        lastGlyphEnd = x + widthOf (font, juce::String::charToString (character));
     }
 
-    std::vector<PaintedText> texts;
+    static float widthOf (const juce::Font& font, const juce::String& text)
+    {
+#if JUCE_MAJOR_VERSION >= 8
+        return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+        return font.getStringWidthFloat (text);
+#endif
+    }
 
-private:
     void endText() { open = false; }
 
     // Which character a glyph of this font is: the typeface is asked for the glyph of every
@@ -76,15 +105,28 @@ private:
                 candidates << juce::String::charToString (c);
             for (auto c : candidates)
             {
-                juce::Array<int> glyphs;
-                juce::Array<float> offsets;
-                font.getTypefacePtr()->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+                const auto glyphs = glyphsOf (font, juce::String::charToString (c));
                 if (glyphs.size() == 1 && characters.count (glyphs[0]) == 0)
                     characters[glyphs[0]] = c;
             }
         }
         const auto found = characters.find (glyphNumber);
         return found == characters.end() ? juce::juce_wchar ('?') : found->second;
+    }
+
+    static juce::Array<int> glyphsOf (const juce::Font& font, const juce::String& text)
+    {
+        juce::Array<int> glyphs;
+#if JUCE_MAJOR_VERSION >= 8
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText (font, text, 0.0f, 0.0f);
+        for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+            glyphs.add (arrangement.getGlyph (i).getGlyphNumber());
+#else
+        juce::Array<float> offsets;
+        font.getTypefacePtr()->getGlyphPositions (text, glyphs, offsets);
+#endif
+        return glyphs;
     }
 
     std::map<const juce::Typeface*, std::map<int, juce::juce_wchar>> glyphCharacters;

@@ -151,28 +151,34 @@ public:
     int endedDescriptor() const { return endDescriptor; }
 
     // The exit status as a shell reports it (128 + the signal for a program a signal ended), or -1
-    // if the program did not end within the hang limit (it is then killed).
-    int waitForExit()
+    // if the program did not end within the limit (the hang limit unless a test of these waits
+    // gives a shorter one; the program is then killed), and -1 again from every later call.
+    int waitForExit (std::chrono::milliseconds limit = std::chrono::milliseconds (hangLimitMilliseconds))
     {
         if (pid <= 0)
             return -1;
-        if (exitStatus >= 0)
-            return exitStatus;
-        const bool endedInTime = waitUntilReadable ({ { endDescriptor, POLLIN, 0 } }, hangLimitFromNow()) == 0;
-        if (! endedInTime)
-            ::kill (pid, SIGKILL);
-        int status = 0;
-        rusage usage {};
-        while (wait4 (pid, &status, 0, &usage) < 0 && errno == EINTR)
-        {}
-        peakMemory = usage.ru_maxrss;
-        if (endWatcher.joinable())
-            endWatcher.join();
-        if (errorReader.joinable())
-            errorReader.join();
-        exitStatus = WIFSIGNALED (status) ? 128 + WTERMSIG (status) : WEXITSTATUS (status);
+        if (exitStatus < 0)
+        {
+            endedInTime = waitUntilReadable ({ { endDescriptor, POLLIN, 0 } }, std::chrono::steady_clock::now() + limit)
+                          == 0;
+            if (! endedInTime)
+                ::kill (pid, SIGKILL);
+            rusage usage {};
+            while (wait4 (pid, &waitStatus, 0, &usage) < 0 && errno == EINTR)
+            {}
+            peakMemory = usage.ru_maxrss;
+            if (endWatcher.joinable())
+                endWatcher.join();
+            if (errorReader.joinable())
+                errorReader.join();
+            exitStatus = WIFSIGNALED (waitStatus) ? 128 + WTERMSIG (waitStatus) : WEXITSTATUS (waitStatus);
+        }
         return endedInTime ? exitStatus : -1;
     }
+
+    // The signal that ended the program, from its wait status (an exit status above 128 may also be
+    // the program's own, as in exit(130)); 0 if it exited by itself or has not been waited for.
+    int endingSignal() const { return exitStatus >= 0 && WIFSIGNALED (waitStatus) ? WTERMSIG (waitStatus) : 0; }
 
     // The most memory the program held at once (its peak resident set), in kilobytes; known once
     // it has ended.
@@ -255,6 +261,8 @@ private:
 
     pid_t pid = -1;
     int exitStatus = -1;
+    int waitStatus = 0;
+    bool endedInTime = false;
     long peakMemory = 0;
     int endDescriptor = -1;
     std::thread endWatcher;

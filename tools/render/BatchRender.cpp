@@ -6,12 +6,12 @@
 #include "RenderError.h"
 #include "RenderSession.h"
 #include "StandardOutput.h"
+#include "TableOutputs.h"
 #include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -333,12 +333,6 @@ int renderJobs (const std::vector<Job>& jobs, int parallel, const std::string& l
                + (labels ? "; labels " + labelsPath : std::string()));
     return failed > 0 ? 1 : 0;
 }
-void requireFolder (const std::string& path, const char* option)
-{
-    std::error_code error;
-    if (! path.empty() && ! fs::is_directory (path, error))
-        throw RenderError (std::string (option) + " '" + path + "' is not an existing folder");
-}
 } // namespace
 
 int renderBatch (const RenderSettings& settings, const BatchSettings& batch, const std::string& labelsPath)
@@ -350,19 +344,7 @@ int renderBatch (const RenderSettings& settings, const BatchSettings& batch, con
 
 int renderTable (const TableSettings& table, const std::string& labelsPath)
 {
-    requireFolder (table.trackFolder, "--track");
-    // The whole table is written, whichever shard renders: every shard's copy is the same table.
-    if (! table.tableOutPath.empty())
-    {
-        OutputFile tableFile (table.tableOutPath, "--manifest-out", {});
-        std::ofstream stream (tableFile.temporaryPath(), std::ios::binary | std::ios::trunc);
-        stream << table.tableCsv;
-        stream.close();
-        if (! stream)
-            throw RenderError ("writing " + tableFile.shownName() + " failed");
-        tableFile.commit();
-    }
-
+    prepareTable (table);
     std::vector<Job> jobs;
     for (const auto& row : table.rows)
         if ((static_cast<std::int64_t> (row.number) - 1) % table.shardCount == table.shardIndex - 1)

@@ -21,6 +21,9 @@ struct Failure
 // Option name -> the values given (only --input may have several).
 using GivenOptions = std::map<std::string, std::vector<std::string>>;
 
+// Splits the arguments into option name -> value texts, unread; throws Failure.
+GivenOptions collectOptions (const std::vector<std::string>& arguments);
+
 // What the user typed, cut short for a message.
 std::string shortened (const std::string& text);
 // A finite decimal number at the start of the text, and what follows it (trimmed) in `rest`.

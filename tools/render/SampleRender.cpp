@@ -84,7 +84,7 @@ float normalize (std::vector<float>& samples, double peakDbfs)
 } // namespace
 
 RenderedSamples renderSamples (const RenderSettings& settings, const std::vector<const float*>& inputChannels,
-                               std::int64_t inputLength)
+                               std::int64_t inputLength, const std::function<void()>& afterBlock)
 {
     RenderedSamples result;
     result.sampleRate = settings.sampleRate > 0.0 ? settings.sampleRate : builtInSourceRate;
@@ -121,6 +121,8 @@ RenderedSamples renderSamples (const RenderSettings& settings, const std::vector
         }
         for (const auto& point : session.trackPoints())
             addRow (result.track, rows.next (point, session.passLog().starts()));
+        if (afterBlock)
+            afterBlock();
     }
 
     auto output = session.renderedOutput();

@@ -4,6 +4,7 @@
 #include "RenderSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct RenderedSamples
 // The source's channels, each `inputLength` samples at the settings' sample rate, are summed by the
 // processor as a file's are; with no channels, the settings' built-in source plays. Always records
 // the track, at the settings' track rate, and normalizes as the renderer does. Throws RenderError.
+// `afterBlock`, when given, is called after every block; what it throws ends the render, and
+// nothing of it is kept.
 RenderedSamples renderSamples (const RenderSettings& settings, const std::vector<const float*>& inputChannels,
-                               std::int64_t inputLength);
+                               std::int64_t inputLength, const std::function<void()>& afterBlock = {});
 } // namespace movanta::render
