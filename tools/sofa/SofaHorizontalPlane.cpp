@@ -66,8 +66,9 @@ dsp::HorizontalHrirs readHorizontalPlane (const std::string& path)
     // interaural time difference, which the responses themselves would then lack.
     for (unsigned i = 0; i + 1 < hrtf->DataDelay.elements; i += 2)
         if (hrtf->DataDelay.values[i] != hrtf->DataDelay.values[i + 1])
-            throw SofaError (path + " states the ears' delays apart from the responses (Data.Delay differs between "
-                             "the ears); only files whose responses hold their own timing can be used");
+            throw SofaError (path
+                             + " states the ears' delays apart from the responses (Data.Delay differs between "
+                               "the ears); only files whose responses hold their own timing can be used");
 
     mysofa_tospherical (hrtf.get());
     const unsigned length = hrtf->N;
