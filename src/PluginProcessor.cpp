@@ -708,6 +708,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const auto output = blockOutput (buffer, block.micType);
     const bool stereoPair = output.format == OutputFormat::stereo;
+    binauralRenderer.startBlock (stereoPair && block.arrangement == MicArrangement::binaural);
     float* left = output.channels[0];
     float* right = output.count >= 2 ? output.channels[1] : nullptr;
     const int inputs = inputChannelCount (buffer);

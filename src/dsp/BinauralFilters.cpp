@@ -15,6 +15,8 @@ namespace
 constexpr double onsetLeadSeconds = 0.0001;
 constexpr double windowSeconds = 0.0029;
 constexpr double windowFadeSeconds = 0.0007;
+// Longer than the built-in set's whole responses (11.6 ms), which are therefore measured whole.
+constexpr double delayHeadSeconds = 0.012;
 constexpr double responseSeconds = 0.0022;
 constexpr double lowestHeldHz = 200.0;
 constexpr double bandTopHz = 18000.0;
@@ -188,6 +190,28 @@ std::vector<double> responseAt (const std::vector<PreparedDirection>& measured, 
 }
 
 std::vector<double> asDoubles (const float* samples, int count) { return { samples, samples + count }; }
+
+// Where a response first reaches a tenth of its peak.
+int onsetOf (const float* response, int length)
+{
+    float peak = 0.0f;
+    for (int n = 0; n < length; ++n)
+        peak = std::max (peak, std::abs (response[n]));
+    int onset = 0;
+    while (onset < length && std::abs (response[onset]) < 0.1f * peak)
+        ++onset;
+    return onset;
+}
+
+// How much of a direction's two responses the interaural delay is measured over: both ears from
+// their common start to `delayHeadSeconds` past the earlier onset. The delay lies in the head's
+// part; a long tail (room, measuring chain) would only make the oversampled correlation slow.
+int delayHeadLength (const HorizontalHrirs& set, int direction)
+{
+    const int onset = std::min (onsetOf (set.leftResponse (direction), set.length),
+                                onsetOf (set.rightResponse (direction), set.length));
+    return std::min (set.length, onset + static_cast<int> (std::lround (delayHeadSeconds * set.sampleRate)));
+}
 } // namespace
 
 BinauralFilters prepareBinauralFilters (const HorizontalHrirs& set, double sampleRate)
@@ -202,8 +226,9 @@ BinauralFilters prepareBinauralFilters (const HorizontalHrirs& set, double sampl
     {
         logLeft.push_back (logMagnitudeOf (headPartOf (set.leftResponse (d), set.length, dataRate, dataSize)));
         logRight.push_back (logMagnitudeOf (headPartOf (set.rightResponse (d), set.length, dataRate, dataSize)));
-        measuredDelays.push_back (interauralDelaySeconds (asDoubles (set.leftResponse (d), set.length),
-                                                          asDoubles (set.rightResponse (d), set.length), dataRate));
+        const int delayHead = delayHeadLength (set, d);
+        measuredDelays.push_back (interauralDelaySeconds (asDoubles (set.leftResponse (d), delayHead),
+                                                          asDoubles (set.rightResponse (d), delayHead), dataRate));
         anglesRadians.push_back (set.azimuthDegrees[static_cast<size_t> (d)] * pi / 180.0);
     }
 

@@ -61,6 +61,13 @@ void BinauralRenderer::reset() noexcept
     earNewest = 0;
 }
 
+void BinauralRenderer::startBlock (bool heard) noexcept
+{
+    if (heard && ! heardLastBlock)
+        reset();
+    heardLastBlock = heard;
+}
+
 float BinauralRenderer::delayedSource (double delaySamples) const noexcept
 {
     // Third-order Lagrange interpolation through four of the newest samples: centred on the delay

@@ -130,3 +130,11 @@ void MovantaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     g.setColour (withAlphaByte (ink, 0x94));
     g.fillPath (pointer);
 }
+
+// A name a little too long for its box (the binaural entry's) is narrowed to fit rather than cut
+// short; names that fit are drawn as before.
+void MovantaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    LookAndFeel_V4::positionComboBoxText (box, label);
+    label.setMinimumHorizontalScale (0.5f);
+}
