@@ -41,6 +41,9 @@ def test_sigint_stops_a_long_render():
                 due += 0.2
             time.sleep(0.005)
 
+    # An interpreter started in the background by a shell ignores SIGINT from the start, and then
+    # never installs the handler that raises KeyboardInterrupt; a terminal's or a notebook's has it.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     sender = threading.Thread(target=interrupt)
     sender.start()
     try:
@@ -51,6 +54,7 @@ def test_sigint_stops_a_long_render():
     finally:
         finished.set()
         sender.join(timeout=600)
+        signal.signal(signal.SIGINT, previous)
     assert stopped - signalled["cpu"] < minute_cpu
 
     again = movanta.render(duration=60, time_to_peak=30, **SETTINGS)
