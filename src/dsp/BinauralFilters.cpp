@@ -34,9 +34,8 @@ void fadeOut (std::vector<double>& samples, int count, int fade)
         samples[static_cast<size_t> (n)] *= 0.5 + 0.5 * std::cos (pi * (n - (count - fade) + 1) / (fade + 1));
 }
 
-// The response from just before its onset (where it first reaches a tenth of its peak) for
-// `windowSeconds`, padded to `size` samples.
-std::vector<double> headPartOf (const float* response, int length, double rate, int size)
+// Where a response first reaches a tenth of its peak.
+int onsetOf (const float* response, int length)
 {
     float peak = 0.0f;
     for (int n = 0; n < length; ++n)
@@ -44,6 +43,14 @@ std::vector<double> headPartOf (const float* response, int length, double rate, 
     int onset = 0;
     while (onset < length && std::abs (response[onset]) < 0.1f * peak)
         ++onset;
+    return onset;
+}
+
+// The response from just before its onset (where it first reaches a tenth of its peak) for
+// `windowSeconds`, padded to `size` samples.
+std::vector<double> headPartOf (const float* response, int length, double rate, int size)
+{
+    const int onset = onsetOf (response, length);
 
     const int start = std::max (0, onset - static_cast<int> (std::lround (onsetLeadSeconds * rate)));
     const int count = std::min (size, static_cast<int> (std::lround (windowSeconds * rate)));
@@ -190,18 +197,6 @@ std::vector<double> responseAt (const std::vector<PreparedDirection>& measured, 
 }
 
 std::vector<double> asDoubles (const float* samples, int count) { return { samples, samples + count }; }
-
-// Where a response first reaches a tenth of its peak.
-int onsetOf (const float* response, int length)
-{
-    float peak = 0.0f;
-    for (int n = 0; n < length; ++n)
-        peak = std::max (peak, std::abs (response[n]));
-    int onset = 0;
-    while (onset < length && std::abs (response[onset]) < 0.1f * peak)
-        ++onset;
-    return onset;
-}
 
 // How much of a direction's two responses the interaural delay is measured over: both ears from
 // their common start to `delayHeadSeconds` past the earlier onset. The delay lies in the head's
