@@ -11,6 +11,7 @@ packages=(
     libsndfile1-dev libsoxr-dev libmysofa-dev sox flac sndfile-programs parallel help2man
     lilv-utils liblilv-dev serdi jalv jackd2
     libcerf-dev pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed python3-matplotlib
+    python3-h5py
 )
 
 missing=()

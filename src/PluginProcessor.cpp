@@ -655,6 +655,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const auto output = blockOutput (buffer, block.micType);
     const bool stereoPair = output.format == OutputFormat::stereo;
     const bool ambisonicBus = isAmbisonic (output.format);
+    binauralRenderer.startBlock (stereoPair && block.arrangement == MicArrangement::binaural);
     float* left = output.channels[0];
     float* right = output.count >= 2 ? output.channels[1] : nullptr;
     const int inputs = inputChannelCount (buffer);

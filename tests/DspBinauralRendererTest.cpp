@@ -3,11 +3,13 @@
 // interaural delay later; a source ahead sounds the same in both ears. Smooth motion: a tone from a
 // source circling the head fast bends no more than a smooth tone can, so no response or delay
 // switches with a step (a click or a zipper). (The pass-level criterion, against an omni render,
-// is checked through the renderer.)
+// is checked through the renderer.) Switching to the head mid-pass: it starts from silence and
+// replays nothing it heard when last in use.
 #include "dsp/BinauralRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,4 +97,25 @@ TEST (BinauralRenderer, SourceCirclingTheHeadMovesWithoutASingleStep)
         EXPECT_LT (largestBend, 1.1 * w * w * peak);
         std::cout << "largest bend " << largestBend / (w * w * peak) << " of a smooth tone's\n";
     }
+}
+
+TEST (BinauralRenderer, HeadSwitchedBackInReplaysNothingFromBefore)
+{
+    auto renderer = preparedRenderer();
+    float l = 0.0f, r = 0.0f;
+    renderer.startBlock (true);
+    for (int n = 0; n < 64; ++n)
+        renderer.process (1.0f, M_PI / 2.0, l, r); // a loud source on the right, then another entry
+    renderer.startBlock (false);
+    renderer.startBlock (true);
+    // Silence in: only the head's memory could sound, over the longest delay and response.
+    const auto& filters = renderer.preparedFilters();
+    const int span = static_cast<int> (std::ceil (filters.longestDelaySeconds * rate)) + filters.taps;
+    double loudest = 0.0;
+    for (int n = 0; n < span; ++n)
+    {
+        renderer.process (0.0f, M_PI / 2.0, l, r);
+        loudest = std::max ({ loudest, std::abs (static_cast<double> (l)), std::abs (static_cast<double> (r)) });
+    }
+    EXPECT_EQ (loudest, 0.0);
 }

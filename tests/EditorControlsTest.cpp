@@ -1,8 +1,8 @@
 // Checks what the window's controls do to the processor: the knobs move their parameters and follow
-// them, the three selectors write their settings (a pick holds even when the timer ticks before its
-// notification arrives, and opening the window writes nothing back, even for a setting outside the
-// list), the mode, Reset, Now and ">" buttons, the value labels in both unit systems, and the timer
-// tick that copies the readouts (the texts the window paints for them read back beside their labels,
+// them, the three selectors write their settings and draw every name whole (a pick holds even when
+// the timer ticks before its notification arrives, and opening the window writes nothing back, even
+// for a setting outside the list), the mode, Reset, Now and ">" buttons, the value labels in both
+// unit systems, and the timer tick that copies the readouts (the texts the window paints for them read back beside their labels,
 // and each one seen to change the painted window) and keeps the selectors, the labels and the mode
 // buttons in step with settings changed from outside (a state the host restores while the window is
 // open); and that the window's own timer, with nothing but the message loop running, brings a
@@ -200,6 +200,21 @@ TEST (EditorControls, SelectorsWriteTheirSettings)
     }
 
     EXPECT_FALSE (p.resetRequested.load()); // none of the selectors restarts the pass
+}
+
+// Every microphone entry's name is drawn whole in its box, read back from the box's paint (the
+// longest, "Binaural (headphones)", was cut short with an ellipsis).
+TEST (EditorControls, EveryMicrophoneNameIsDrawnWholeInItsBox)
+{
+    OpenEditor editor;
+    auto& box = editor->micTypeBox;
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        box.setSelectedItemIndex (i, juce::sendNotificationSync);
+        const auto shown = movanta::test::paintedTexts (
+            box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) { box.paintEntireComponent (g, false); });
+        EXPECT_TRUE (movanta::test::isPainted (shown, box.getItemText (i))) << box.getItemText (i);
+    }
 }
 
 TEST (EditorControls, APickSurvivesATimerTickBeforeItsNotificationArrives)

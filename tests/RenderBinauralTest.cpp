@@ -4,7 +4,8 @@
 // that direction (the direction from the renderer's --track, the head's cues worked out here from
 // its raw measurements), with the right signs and sizes ahead and at the sides; a sine pass stays
 // in the band an omni render of it occupies (no click, zipper or comb from the moving head); the
-// pass is as loud as the ORTF pair's; a --hrtf file that is no head is refused, and the built-in
+// pass is as loud as the ORTF pair's; a --hrtf file that is no head (not SOFA, a response that is not a
+// number, silent ears, an impossible rate, ears' delays stated apart) fails the render, and the built-in
 // head's own file given as --hrtf sounds exactly like the built-in head.
 #include "BinauralMeasures.h"
 #include "RenderProgram.h"
@@ -289,29 +290,63 @@ TEST_F (RenderBinaural, AsLoudAsTheOrtfPairOverThePass)
     }
 }
 
+// The built-in head's file with one change, made by h5py (SOFA files are HDF5): `change` is Python
+// acting on the open file `f` and the numpy module `np`.
+juce::String craftedHead (const juce::String& folder, const char* name, const char* change)
+{
+    const auto target = folder + "/" + name + ".sofa";
+    juce::File (builtInSofa).copyFileTo (juce::File (target));
+    juce::ChildProcess python;
+    const juce::String script = juce::String ("import h5py, numpy as np\nwith h5py.File('") + target
+                                + "', 'r+') as f:\n    " + change + "\n";
+    EXPECT_TRUE (python.start (juce::StringArray { "/usr/bin/python3", "-c", script }));
+    const auto output = python.readAllProcessOutput();
+    EXPECT_EQ (python.getExitCode(), 0u) << output;
+    return target;
+}
+
+// A file that is no usable head fails the render as an unreadable input file does (exit status 1,
+// the documented "render fails"), with a message naming the file and what is wrong, and no output.
 TEST_F (RenderBinaural, RefusesAHrtfFileThatIsNoHead)
 {
     juce::File (path ("text.sofa")).replaceWithText ("not a head\n");
+    const auto folder = path ("");
     struct Case
     {
-        juce::StringArray arguments;
+        juce::String file;
         const char* expected;
     };
     const Case cases[] = {
-        { { "--mic", "binaural", "--hrtf", path ("text.sofa") }, "is not a SOFA file" },
-        { { "--mic", "binaural", "--hrtf", path ("missing.sofa") }, "is not a SOFA file" },
-        { { "--mic", "ortf", "--hrtf", builtInSofa }, "--hrtf applies only to --mic binaural" },
+        { path ("text.sofa"), "is not a SOFA file" },
+        { path ("missing.sofa"), "is not a SOFA file" },
+        { craftedHead (folder, "nan", "d = f['Data.IR'][...]; d[:, 0, 100] = np.nan; f['Data.IR'][...] = d"),
+          "not a finite number" },
+        { craftedHead (folder, "inf", "d = f['Data.IR'][...]; d[:, 1, 50] = np.inf; f['Data.IR'][...] = d"),
+          "not a finite number" },
+        { craftedHead (folder, "silent", "f['Data.IR'][...] = 0"), "only silent left-ear responses" },
+        { craftedHead (folder, "silent-right", "d = f['Data.IR'][...]; d[:, 1, :] = 0; f['Data.IR'][...] = d"),
+          "only silent right-ear responses" },
+        { craftedHead (folder, "rate1", "f['Data.SamplingRate'][...] = [1.0]"), "outside the 8 to 384 kHz" },
+        { craftedHead (folder, "rate1e9", "f['Data.SamplingRate'][...] = [1e9]"), "outside the 8 to 384 kHz" },
+        { craftedHead (folder, "rateinf", "f['Data.SamplingRate'][...] = [np.inf]"), "outside the 8 to 384 kHz" },
+        { craftedHead (folder, "delay", "f['Data.Delay'][...] = [[0.0, 20.0]]"), "Data.Delay differs" },
     };
     for (const auto& c : cases)
     {
-        auto arguments = c.arguments;
-        arguments.addArray ({ "--source", "noise", "--output", path ("out.wav") });
-        const auto run = runRender (arguments, true);
-        EXPECT_EQ (run.exitCode, 2) << c.expected;
+        const auto run = runRender (
+            { "--mic", "binaural", "--hrtf", c.file, "--source", "noise", "--output", path ("out.wav") }, true);
+        EXPECT_EQ (run.exitCode, 1) << c.expected;
         EXPECT_TRUE (run.captured.contains (c.expected)) << run.captured;
-        EXPECT_TRUE (run.captured.contains ("--hrtf")) << run.captured;
+        EXPECT_TRUE (run.captured.contains ("--hrtf: " + c.file)) << run.captured;
         EXPECT_FALSE (juce::File (path ("out.wav")).exists());
+        juce::File (path ("out.wav")).deleteFile();
     }
+
+    // The head is for the binaural entry only: asking for it with another is a command line error.
+    const auto run = runRender (
+        { "--mic", "ortf", "--hrtf", builtInSofa, "--source", "noise", "--output", path ("out.wav") }, true);
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.captured.contains ("--hrtf applies only to --mic binaural")) << run.captured;
 }
 
 TEST_F (RenderBinaural, BuiltInHeadsOwnFileSoundsLikeTheBuiltInHead)

@@ -15,6 +15,8 @@ namespace
 constexpr double onsetLeadSeconds = 0.0001;
 constexpr double windowSeconds = 0.0029;
 constexpr double windowFadeSeconds = 0.0007;
+// Longer than the built-in set's whole responses (11.6 ms), which are therefore measured whole.
+constexpr double delayHeadSeconds = 0.012;
 constexpr double responseSeconds = 0.0022;
 constexpr double lowestHeldHz = 200.0;
 constexpr double bandTopHz = 18000.0;
@@ -32,9 +34,8 @@ void fadeOut (std::vector<double>& samples, int count, int fade)
         samples[static_cast<size_t> (n)] *= 0.5 + 0.5 * std::cos (pi * (n - (count - fade) + 1) / (fade + 1));
 }
 
-// The response from just before its onset (where it first reaches a tenth of its peak) for
-// `windowSeconds`, padded to `size` samples.
-std::vector<double> headPartOf (const float* response, int length, double rate, int size)
+// Where a response first reaches a tenth of its peak.
+int onsetOf (const float* response, int length)
 {
     float peak = 0.0f;
     for (int n = 0; n < length; ++n)
@@ -42,6 +43,14 @@ std::vector<double> headPartOf (const float* response, int length, double rate, 
     int onset = 0;
     while (onset < length && std::abs (response[onset]) < 0.1f * peak)
         ++onset;
+    return onset;
+}
+
+// The response from just before its onset (where it first reaches a tenth of its peak) for
+// `windowSeconds`, padded to `size` samples.
+std::vector<double> headPartOf (const float* response, int length, double rate, int size)
+{
+    const int onset = onsetOf (response, length);
 
     const int start = std::max (0, onset - static_cast<int> (std::lround (onsetLeadSeconds * rate)));
     const int count = std::min (size, static_cast<int> (std::lround (windowSeconds * rate)));
@@ -188,6 +197,16 @@ std::vector<double> responseAt (const std::vector<PreparedDirection>& measured, 
 }
 
 std::vector<double> asDoubles (const float* samples, int count) { return { samples, samples + count }; }
+
+// How much of a direction's two responses the interaural delay is measured over: both ears from
+// their common start to `delayHeadSeconds` past the earlier onset. The delay lies in the head's
+// part; a long tail (room, measuring chain) would only make the oversampled correlation slow.
+int delayHeadLength (const HorizontalHrirs& set, int direction)
+{
+    const int onset = std::min (onsetOf (set.leftResponse (direction), set.length),
+                                onsetOf (set.rightResponse (direction), set.length));
+    return std::min (set.length, onset + static_cast<int> (std::lround (delayHeadSeconds * set.sampleRate)));
+}
 } // namespace
 
 BinauralFilters prepareBinauralFilters (const HorizontalHrirs& set, double sampleRate)
@@ -202,8 +221,9 @@ BinauralFilters prepareBinauralFilters (const HorizontalHrirs& set, double sampl
     {
         logLeft.push_back (logMagnitudeOf (headPartOf (set.leftResponse (d), set.length, dataRate, dataSize)));
         logRight.push_back (logMagnitudeOf (headPartOf (set.rightResponse (d), set.length, dataRate, dataSize)));
-        measuredDelays.push_back (interauralDelaySeconds (asDoubles (set.leftResponse (d), set.length),
-                                                          asDoubles (set.rightResponse (d), set.length), dataRate));
+        const int delayHead = delayHeadLength (set, d);
+        measuredDelays.push_back (interauralDelaySeconds (asDoubles (set.leftResponse (d), delayHead),
+                                                          asDoubles (set.rightResponse (d), delayHead), dataRate));
         anglesRadians.push_back (set.azimuthDegrees[static_cast<size_t> (d)] * pi / 180.0);
     }
 

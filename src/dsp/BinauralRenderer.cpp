@@ -20,8 +20,15 @@ using EightLanes = float __attribute__ ((vector_size (32), aligned (16), may_ali
 // AVX2 (the second version, chosen when the library loads) one instruction does eight lanes, and
 // elsewhere each half is a four-lane instruction of its own. The responses at 192 kHz are over
 // 400 taps, the most arithmetic of any entry.
-__attribute__ ((target_clones ("avx2", "default"))) FourLanes
-sumOfProducts (const FourLanes* coefficients, const FourLanes* samples, int taps) noexcept
+// ThreadSanitizer's runtime is not yet running when the loader picks the version, and crashes there:
+// its builds keep the one version every processor runs, which gives the same sums.
+#if defined(__SANITIZE_THREAD__)
+#define MOVANTA_EACH_PROCESSOR_ITS_VERSION
+#else
+#define MOVANTA_EACH_PROCESSOR_ITS_VERSION __attribute__ ((target_clones ("avx2", "default")))
+#endif
+MOVANTA_EACH_PROCESSOR_ITS_VERSION FourLanes sumOfProducts (const FourLanes* coefficients, const FourLanes* samples,
+                                                            int taps) noexcept
 {
     const auto* c = reinterpret_cast<const EightLanes*> (coefficients);
     const auto* x = reinterpret_cast<const EightLanes*> (samples);
@@ -59,6 +66,13 @@ void BinauralRenderer::reset() noexcept
     std::fill (earRing.begin(), earRing.end(), FourLanes {});
     sourceNewest = 0;
     earNewest = 0;
+}
+
+void BinauralRenderer::startBlock (bool heard) noexcept
+{
+    if (heard && ! heardLastBlock)
+        reset();
+    heardLastBlock = heard;
 }
 
 float BinauralRenderer::delayedSource (double delaySamples) const noexcept

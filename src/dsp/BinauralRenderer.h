@@ -21,6 +21,11 @@ public:
     // Silence in both rings; costs a few kilobytes of clearing, however long the session.
     void reset() noexcept;
 
+    // At the start of every block, saying whether the head is heard in it. A head that was not
+    // heard in the block before holds whatever it heard when last in use: it starts from silence
+    // instead of replaying that.
+    void startBlock (bool heard) noexcept;
+
     // One sample of the source's signal arriving from `angleRadians` (0 ahead, positive to the
     // right): the two ears' samples.
     void process (float signal, double angleRadians, float& left, float& right) noexcept;
@@ -44,5 +49,6 @@ private:
     std::vector<FourLanes> earRing;
     int earRingSize = 0;
     int earNewest = 0;
+    bool heardLastBlock = false;
 };
 } // namespace movanta::dsp

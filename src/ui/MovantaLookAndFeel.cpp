@@ -155,3 +155,11 @@ void movanta::ui::styleValueLabel (juce::Label& label, float fontHeight)
     // sans-serif fonts some Linux desktops fall back to.
     label.setMinimumHorizontalScale (0.45f);
 }
+
+// A name a little too long for its box (the binaural entry's) is narrowed to fit rather than cut
+// short; names that fit are drawn as before.
+void MovantaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    LookAndFeel_V4::positionComboBoxText (box, label);
+    label.setMinimumHorizontalScale (0.5f);
+}

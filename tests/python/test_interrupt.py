@@ -29,16 +29,21 @@ def test_sigint_stops_a_long_render():
     signalled = {}
 
     def interrupt():
-        # Once the render has done some work (the call itself takes a few microseconds), SIGINT.
+        # Once the render has done some work (the call itself takes a few microseconds), SIGINT, as
+        # a user presses Ctrl-C again when the first press seems lost; the work is counted from the
+        # first.
         calling.wait(timeout=600)
-        before = main_thread_cpu_seconds()
-        while main_thread_cpu_seconds() < before + 0.2:
-            if finished.is_set():
-                return
+        due = main_thread_cpu_seconds() + 0.2
+        while not finished.is_set():
+            if main_thread_cpu_seconds() >= due:
+                signalled.setdefault("cpu", main_thread_cpu_seconds())
+                signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+                due += 0.2
             time.sleep(0.005)
-        signalled["cpu"] = main_thread_cpu_seconds()
-        signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
 
+    # An interpreter started in the background by a shell ignores SIGINT from the start, and then
+    # never installs the handler that raises KeyboardInterrupt; a terminal's or a notebook's has it.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     sender = threading.Thread(target=interrupt)
     sender.start()
     try:
@@ -49,6 +54,7 @@ def test_sigint_stops_a_long_render():
     finally:
         finished.set()
         sender.join(timeout=600)
+        signal.signal(signal.SIGINT, previous)
     assert stopped - signalled["cpu"] < minute_cpu
 
     again = movanta.render(duration=60, time_to_peak=30, **SETTINGS)

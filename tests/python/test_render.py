@@ -44,7 +44,9 @@ def test_texts_are_read_as_the_command_line_reads_them():
     assert rendered.labels["time_to_peak_s"] == pytest.approx(2.5, rel=1e-5)
 
 
-# Settings the renderer refuses, and the same as the program's options.
+# Settings the renderer refuses, and the same as the program's options. The program refuses most on
+# its command line (exit 2, ValueError); a head file it cannot use fails the render, as an unusable
+# input does (exit 1, RenderError).
 REFUSED = [
     (dict(speed="600mph"), ["--speed", "600mph"]),
     (dict(mic="quad"), ["--mic", "quad"]),
@@ -59,9 +61,10 @@ REFUSED = [
 @pytest.mark.parametrize("settings, options", REFUSED, ids=[str(case[0]) for case in REFUSED])
 def test_refused_settings_raise_the_renderers_message(tmp_path, renderer, settings, options):
     run = renderer("--source", "sine", *options, "--output", tmp_path / "out.wav")
-    assert run.returncode == 2
+    fails_the_render = "hrtf" in settings
+    assert run.returncode == (1 if fails_the_render else 2)
     message = run.stderr.strip().removeprefix("movanta-render: ")
-    with pytest.raises(ValueError) as refused:
+    with pytest.raises(movanta.RenderError if fails_the_render else ValueError) as refused:
         movanta.render(source="sine", **settings)
     assert str(refused.value) == message
 

@@ -411,15 +411,9 @@ CommandLine settingsFrom (const GivenOptions& given)
     {
         if (dsp::arrangementForIndex (settings.micType) != dsp::MicArrangement::binaural)
             throw Failure { "--hrtf applies only to --mic binaural" };
+        // Read when the render starts: a file that is no head fails the render, as an input file
+        // that cannot be read does.
         settings.hrtfPath = value ("hrtf");
-        try
-        {
-            sofa::readHorizontalPlane (settings.hrtfPath);
-        }
-        catch (const sofa::SofaError& error)
-        {
-            throw Failure { std::string ("--hrtf: ") + error.what() };
-        }
     }
     settings.ground = choice ("ground", 0);
     settings.directionFlipped = choice ("direction", 0) == 1;

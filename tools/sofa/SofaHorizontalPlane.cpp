@@ -22,6 +22,18 @@ std::string attribute (MYSOFA_ATTRIBUTE* attributes, const char* name)
     const char* value = mysofa_getAttribute (attributes, const_cast<char*> (name));
     return value != nullptr ? value : "";
 }
+constexpr double minimumRate = 8000.0;
+constexpr double maximumRate = 384000.0;
+
+// A response that is not a number would make every sample the head renders one; an ear whose
+// responses are all silent would turn into a flat response and sound like no head at all.
+void refuseUnusableResponses (const std::string& path, const std::vector<float>& responses, const char* ear)
+{
+    if (! std::all_of (responses.begin(), responses.end(), [] (float value) { return std::isfinite (value); }))
+        throw SofaError (path + " has a " + ear + "-ear response value that is not a finite number (NaN or infinity)");
+    if (std::all_of (responses.begin(), responses.end(), [] (float value) { return value == 0.0f; }))
+        throw SofaError (path + " has only silent " + ear + "-ear responses in the horizontal plane");
+}
 } // namespace
 
 dsp::HorizontalHrirs readHorizontalPlane (const std::string& path)
@@ -44,6 +56,19 @@ dsp::HorizontalHrirs readHorizontalPlane (const std::string& path)
                          + std::to_string (check) + ")");
     if (hrtf->DataSamplingRate.elements < 1 || ! (hrtf->DataSamplingRate.values[0] > 0.0f))
         throw SofaError (path + " gives no sample rate");
+    // The product's own range of rates: a rate outside it is a mistake in the file, and a huge one
+    // would make the filters' preparation take minutes and gigabytes.
+    const double rate = hrtf->DataSamplingRate.values[0];
+    if (! (rate >= minimumRate && rate <= maximumRate))
+        throw SofaError (path + " gives a sample rate of " + std::to_string (rate)
+                         + " Hz, outside the 8 to 384 kHz this product works at");
+    // A delay stated apart from the responses (responses aligned at their start) carries the
+    // interaural time difference, which the responses themselves would then lack.
+    for (unsigned i = 0; i + 1 < hrtf->DataDelay.elements; i += 2)
+        if (hrtf->DataDelay.values[i] != hrtf->DataDelay.values[i + 1])
+            throw SofaError (path
+                             + " states the ears' delays apart from the responses (Data.Delay differs between "
+                               "the ears); only files whose responses hold their own timing can be used");
 
     mysofa_tospherical (hrtf.get());
     const unsigned length = hrtf->N;
@@ -75,6 +100,9 @@ dsp::HorizontalHrirs readHorizontalPlane (const std::string& path)
         set.left.insert (set.left.end(), left, left + length);
         set.right.insert (set.right.end(), left + length, left + 2 * length);
     }
+
+    refuseUnusableResponses (path, set.left, "left");
+    refuseUnusableResponses (path, set.right, "right");
 
     double widestGap = 0.0;
     for (size_t d = 0; d < set.azimuthDegrees.size(); ++d)
