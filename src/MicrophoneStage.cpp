@@ -10,13 +10,23 @@
 #include <algorithm>
 #include <cmath>
 
+// The direction the horizontal arrangements (the pairs, the binaural head, the loudspeaker layouts)
+// place a sound in: the horizontal direction with the same lateral angle, the angle the source
+// stands off the plane square to its line through the microphone. Over level ground it is the
+// horizontal azimuth itself; with the source above or below the microphone it keeps the left-right
+// balance of the real direction and, unlike the horizontal azimuth, turns smoothly when the source
+// passes straight overhead.
+double MovantaAudioProcessor::lateralAngle (double emissionPosition, const BlockValues& block) const noexcept
+{
+    return movanta::dsp::sourceAngle (emissionPosition, closestDistance, block.rotationRadians, block.directionFlipped);
+}
+
 void MovantaAudioProcessor::renderMicrophone (float filtered, double gain, double emissionPosition,
                                               const BlockValues& block, float& left, float& right)
 {
     using namespace movanta::dsp;
     const auto arrangement = block.arrangement;
-    const double angle = sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians,
-                                      block.directionFlipped);
+    const double angle = lateralAngle (emissionPosition, block);
 
     if (arrangement == MicArrangement::spacedPair)
     {
@@ -77,8 +87,6 @@ float MovantaAudioProcessor::renderMultichannel (float filtered, const float* re
 {
     using namespace movanta::dsp;
     const double signal = gain * filtered;
-    const double angle = sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians,
-                                      block.directionFlipped);
 
     float loudest = 0.0f;
     double scale = signal; // of the weights written
@@ -93,21 +101,32 @@ float MovantaAudioProcessor::renderMultichannel (float filtered, const float* re
             loudest = std::max (loudest, std::abs (value));
         }
     };
-    if (reflected != nullptr) // only on an Ambisonic bus
+    if (! isAmbisonic (output.format))
     {
-        // Each sound at its own elevation: W x (direct at its slope + reflection from below).
-        const auto above = ambisonicWeights (ambisonicAzimuth (angle), groundPath.directElevation (emissionPosition));
-        const auto below = ambisonicWeights (ambisonicAzimuth (angle), groundPath.reflectionElevation());
-        const double reflectedSignal = gain * *reflected;
-        AmbisonicWeights sum {};
-        for (size_t c = 0; c < sum.size(); ++c)
-            sum[c] = signal * above[c] + reflectedSignal * below[c];
-        scale = 1.0;
-        write (sum);
+        write (pairwisePanGains (output.format, lateralAngle (emissionPosition, block)));
+        return loudest;
     }
-    else if (isAmbisonic (output.format))
-        write (horizontalAmbisonicWeights (ambisonicAzimuth (angle)));
-    else
-        write (pairwisePanGains (output.format, angle));
+
+    // Over a ground each sound comes from its own direction: at the horizontal azimuth, the direct
+    // sound at the slope of its height over the microphone's and the reflection from below, so the
+    // height channels carry them. Straight overhead the azimuth turns at once, but there the
+    // horizontal channels carry nothing, so the sound field moves smoothly through the zenith. The
+    // direct sound's elevation is set where a pass starts, with the heights.
+    const double azimuth = ambisonicAzimuth (
+        sourceAngle (emissionPosition, horizontalOffset, block.rotationRadians, block.directionFlipped));
+    const auto direct = passOverGround ? ambisonicWeights (azimuth, groundPath.directElevation (emissionPosition))
+                                       : horizontalAmbisonicWeights (azimuth);
+    if (reflected == nullptr)
+    {
+        write (direct);
+        return loudest;
+    }
+    const auto below = ambisonicWeights (azimuth, groundPath.reflectionElevation());
+    const double reflectedSignal = gain * *reflected;
+    AmbisonicWeights sum {};
+    for (size_t c = 0; c < sum.size(); ++c)
+        sum[c] = signal * direct[c] + reflectedSignal * below[c];
+    scale = 1.0;
+    write (sum);
     return loudest;
 }

@@ -384,6 +384,7 @@ void MovantaAudioProcessor::startGroundPass()
                                                sourceHeightFeet (sourceHeightParam->load()) / dsp::feetPerMetre,
                                                micHeightFeet (micHeightParam->load()) / dsp::feetPerMetre);
     const bool groundChosen = static_cast<int> (groundParam->load()) != 0;
+    passOverGround = groundChosen;
     horizontalOffset = groundChosen ? geometry.horizontalOffsetMetres : closestDistance;
     groundPath.startPass (motionConstants(), geometry, passEndSeconds(), groundChosen);
 }
@@ -791,8 +792,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     readoutOutputChannels.store (meteredChannels, release);
     if (processedAny)
     {
-        const double angle = sourceAngle (lastEmissionPosition, horizontalOffset, block.rotationRadians,
-                                          block.directionFlipped);
+        const double angle = lateralAngle (lastEmissionPosition, block);
         readoutSourceAngleDegrees.store (static_cast<float> (wrappedAngle (angle) * 180.0 / pi), release);
     }
     readoutDirectionFlipped.store (block.directionFlipped ? 1 : 0, release);

@@ -102,8 +102,10 @@ public:
     double startPosition = 0.0;
     double closestDistance = 3.0;
     // Where the line runs from the microphone across the ground: the closest distance itself unless
-    // a ground was chosen when the pass started (then the heights take part of it).
+    // a ground was chosen when the pass started (then the heights take part of it). The Ambisonic
+    // encoding of the two paths and the track's azimuth use it.
     double horizontalOffset = 3.0;
+    bool passOverGround = false; // a ground was chosen when the pass started
     double propagationDelay = 0.0;
     movanta::dsp::PropagationSolver propagationSolver;
     movanta::dsp::GroundPath groundPath;
@@ -235,6 +237,7 @@ private:
     void startGroundPass();
     void publishToRecorder (int sampleIndex, const movanta::dsp::Emission& emission, const BlockValues& block);
     float filterAbsorption (float delayed, double emissionDistance, const BlockValues& block);
+    double lateralAngle (double emissionPosition, const BlockValues& block) const noexcept;
     void renderMicrophone (float filtered, double gain, double emissionPosition, const BlockValues& block, float& left,
                            float& right);
 

@@ -46,11 +46,12 @@ void GroundPath::startPass (const MotionConstants& direct, const GroundGeometry&
     horizontalOffset = geometry.horizontalOffsetMetres;
     solver.startPass (imageMotion, passEndSeconds, 1.0 / sampleRate);
     imageDelaySeconds = std::hypot (imageMotion.startPosition, imageMotion.closestDistance) / speedOfSound;
+    previousImageDelaySeconds = imageDelaySeconds;
     if (groundChosen)
         level = 1.0;
 }
 
-void GroundPath::refit (Biquad& section, const Emission& direct, const Settings& settings) noexcept
+void GroundPath::refit (Biquad& section, const Emission& direct, const Settings& settings) const noexcept
 {
     GroundFitInput input;
     input.flowResistivityKPa = groundFlowResistivity (groundIndex);
@@ -61,18 +62,7 @@ void GroundPath::refit (Biquad& section, const Emission& direct, const Settings&
     input.humidityPercent = settings.humidityPercent;
     input.airEqMix = settings.airEqMix;
     input.sampleRate = sampleRate;
-    const auto fit = fitGroundFilter (input, fitGrid);
-    // The same attenuation law over each path, relative to the direct path's gain (which the caller
-    // applies after the air's loss): a factor that changes as slowly as the reflection itself, so it
-    // rides on the section and its fades instead of costing a power per sample.
-    const double relativeGain = distanceGain (
-        distanceAttenuationDb (settings.attenuationSlopeDb, heard.distanceMetres)
-        - distanceAttenuationDb (settings.attenuationSlopeDb, direct.distanceMetres));
-    section.b0 = relativeGain * fit.section.b0;
-    section.b1 = relativeGain * fit.section.b1;
-    section.b2 = relativeGain * fit.section.b2;
-    section.a1 = fit.section.a1;
-    section.a2 = fit.section.a2;
+    section = fitGroundFilter (input, fitGrid).section;
 }
 
 float GroundPath::filtered (float reflected) noexcept
@@ -104,12 +94,15 @@ float GroundPath::reflection (const Emission& direct, const RingView& ring, doub
     const bool on = settings.groundIndex != 0;
     if (on)
         groundIndex = settings.groundIndex;
-    // The image's delay changes from sample to sample almost as the direct one's does: its last
-    // value moved by that change starts the solve next to its root, so one evaluation mostly settles.
-    const double guess = level == 0.0 ? direct.delaySeconds // near the root after a silence
-                                      : imageDelaySeconds + (direct.delaySeconds - lastDirectDelaySeconds);
-    lastDirectDelaySeconds = direct.delaySeconds;
+    // The image's delay changes smoothly from sample to sample: its last value moved by its last
+    // change starts the solve next to its root, so one evaluation mostly settles. The seed follows
+    // the image's own branch: a source faster than sound changes the direct path's branch at
+    // another moment, and a seed moved by that jump would change the image's branch early, without
+    // its fade. After a silence the direct path's delay, a few milliseconds off, starts it.
+    const double guess = level == 0.0 ? direct.delaySeconds
+                                      : imageDelaySeconds + (imageDelaySeconds - previousImageDelaySeconds);
     const auto emission = solver.solve (imageMotion, t, guess);
+    previousImageDelaySeconds = level == 0.0 ? emission.delaySeconds : imageDelaySeconds;
     imageDelaySeconds = emission.delaySeconds;
     const float arriving = heardSample (solver, emission, ring, sampleRate, heard);
 
@@ -128,7 +121,12 @@ float GroundPath::reflection (const Emission& direct, const RingView& ring, doub
         fadePosition = 0;
     }
 
-    const double reflected = filtered (arriving);
+    // The same attenuation law over each path, relative to the direct path's gain (which the caller
+    // applies after the air's loss), for every sample: close to the line at speed the two distances
+    // part within milliseconds, faster than the section is refitted.
+    const double reflected = filtered (arriving)
+                             * relativeDistanceGain (settings.attenuationSlopeDb, direct.distanceMetres,
+                                                     heard.distanceMetres);
     level = on ? std::min (level + levelStep, 1.0) : std::max (level - levelStep, 0.0);
     if (level == 0.0)
         reset();

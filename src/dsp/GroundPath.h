@@ -12,7 +12,7 @@
 
 // The sound reflected by the ground: the image source's own pass, read from the same propagation
 // ring as the direct sound with its own retarded-time solve (so its own Doppler shift), and its own
-// distance gain relative to the direct path's with the ground's reflection coefficient as one
+// distance gain relative to the direct path's, and the ground's reflection coefficient as one
 // second-order section, refitted as the geometry changes. Both of the path's sections always hear
 // the reflected sound; every refit replaces the idle one's coefficients, lets it settle unheard and
 // fades it in, as the air absorption's banks do, so a moving source or a changed ground never
@@ -43,7 +43,7 @@ public:
                     bool groundChosen) noexcept;
 
     // Whether the reflection is heard at all (a ground is chosen, or the last one is fading out).
-    bool sounding (int groundIndex) const noexcept { return groundIndex != 0 || level > 0.0; }
+    bool sounding (int chosenGround) const noexcept { return chosenGround != 0 || level > 0.0; }
 
     // The reflected sample, to be added to the direct one before the direct path's air loss and
     // distance gain (or, where the two are placed apart, passed through the same air loss);
@@ -66,7 +66,7 @@ public:
     const MotionConstants& imageMotionConstants() const noexcept { return imageMotion; }
 
 private:
-    void refit (Biquad& section, const Emission& direct, const Settings& settings) noexcept;
+    void refit (Biquad& section, const Emission& direct, const Settings& settings) const noexcept;
     float filtered (float reflected) noexcept;
 
     double sampleRate = 48000.0;
@@ -77,7 +77,7 @@ private:
     MotionConstants imageMotion;
     double heightSum = 0.0, heightDifference = 0.0, horizontalOffset = 0.0;
     PropagationSolver solver;
-    double imageDelaySeconds = 0.0;
+    double imageDelaySeconds = 0.0, previousImageDelaySeconds = 0.0;
     Emission heard;
 
     std::array<Biquad, 2> sections {};
@@ -86,7 +86,6 @@ private:
     int samplesSinceRefit = 0;
     int fadePosition = -1;
     int groundIndex = 0; // the ground heard: the chosen one, or while fading out the last one chosen
-    double lastDirectDelaySeconds = 0.0;
     double level = 0.0;
 };
 } // namespace movanta::dsp
