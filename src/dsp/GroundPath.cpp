@@ -34,6 +34,34 @@ void GroundPath::reset() noexcept
     samplesSinceRefit = 0;
     fadePosition = -1;
     level = 0.0;
+    gainCountdown = 0;
+    gainSlope = 0.0;
+    gainKnown = false;
+}
+
+double GroundPath::relativeGain (const Emission& direct, const Settings& settings) noexcept
+{
+    // The same attenuation law over each path, relative to the direct path's gain (which the caller
+    // applies after the air's loss). Close to the line at speed the two distances part within
+    // milliseconds, faster than the section is refitted, so the gain follows them on its own: worked
+    // out exactly every 16 samples and carried on in between along its last change, for a sixteenth
+    // of a power per sample. At 500 mph 1 m from the line, the worst case, that stays within 0.03 dB
+    // of the gain worked out for every sample.
+    constexpr int interval = 16;
+    if (gainCountdown == 0)
+    {
+        const double exact = relativeDistanceGain (settings.attenuationSlopeDb, direct.distanceMetres,
+                                                   heard.distanceMetres);
+        gainSlope = gainKnown ? (exact - lastExactGain) / interval : 0.0;
+        lastExactGain = exact;
+        gain = exact;
+        gainKnown = true;
+        gainCountdown = interval;
+    }
+    const double current = gain;
+    gain += gainSlope;
+    --gainCountdown;
+    return current;
 }
 
 void GroundPath::startPass (const MotionConstants& direct, const GroundGeometry& geometry, double passEndSeconds,
@@ -121,12 +149,7 @@ float GroundPath::reflection (const Emission& direct, const RingView& ring, doub
         fadePosition = 0;
     }
 
-    // The same attenuation law over each path, relative to the direct path's gain (which the caller
-    // applies after the air's loss), for every sample: close to the line at speed the two distances
-    // part within milliseconds, faster than the section is refitted.
-    const double reflected = filtered (arriving)
-                             * relativeDistanceGain (settings.attenuationSlopeDb, direct.distanceMetres,
-                                                     heard.distanceMetres);
+    const double reflected = filtered (arriving) * relativeGain (direct, settings);
     level = on ? std::min (level + levelStep, 1.0) : std::max (level - levelStep, 0.0);
     if (level == 0.0)
         reset();

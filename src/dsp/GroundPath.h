@@ -68,6 +68,7 @@ public:
 private:
     void refit (Biquad& section, const Emission& direct, const Settings& settings) const noexcept;
     float filtered (float reflected) noexcept;
+    double relativeGain (const Emission& direct, const Settings& settings) noexcept;
 
     double sampleRate = 48000.0;
     int refitInterval = 4096, settleSamples = 1024, fadeSamples = 2048;
@@ -87,5 +88,8 @@ private:
     int fadePosition = -1;
     int groundIndex = 0; // the ground heard: the chosen one, or while fading out the last one chosen
     double level = 0.0;
+    int gainCountdown = 0;
+    double gain = 1.0, gainSlope = 0.0, lastExactGain = 1.0;
+    bool gainKnown = false;
 };
 } // namespace movanta::dsp
