@@ -189,41 +189,64 @@ double earlyBranchEndSeconds (const MotionConstants& motion)
 TEST (ProcessorSupersonic, TheChangeOfBranchIsACrossFadeNotACut)
 {
     constexpr float speedRaw = 1.0f, accelerationRaw = 1.0f, timeToPeakRaw = 0.25f; // 500 mph, +2 g, 10 s
-    const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw, 0.0f);
+    constexpr float distanceRaw = 1.0f;
+    const auto motion = movanta::dsp::mapMotionParameters (speedRaw, accelerationRaw, timeToPeakRaw, distanceRaw);
     const double switchSeconds = earlyBranchEndSeconds (motion);
 
+    // Over a hard ground the reflection changes branch too, at its own moment: its image line passes
+    // sqrt(D^2 + 4 hs hr) away, further than the direct line. With the line 400 ft away and 400 ft up
+    // over a microphone 100 ft up, that moment comes 13 ms after the direct sound's, later than the
+    // 5 ms fade: the reflection must keep to its own branch until its own fade.
+    constexpr float sourceHeightRaw = 1.0f, micHeightRaw = 1.0f;
+    const double hs = 400.0 * std::pow (sourceHeightRaw, 3.0) * 0.3048,
+                 hr = 100.0 * std::pow (micHeightRaw, 3.0) * 0.3048;
+    auto imageMotion = motion;
+    imageMotion.closestDistance = std::sqrt (motion.closestDistance * motion.closestDistance + 4.0 * hs * hr);
+    const double imageSwitchSeconds = earlyBranchEndSeconds (imageMotion);
+    ASSERT_GT (imageSwitchSeconds - switchSeconds, 0.008) << "the two changes must lie further apart than a fade";
+
     for (const float airEq : { 0.0f, 1.0f })
-    {
-        SCOPED_TRACE (airEq);
-        MovantaAudioProcessor processor;
-        processor.guiTimeMode = 1; // Loop
-        processor.guiMicType = 0;  // omni
-        setRaw (processor, "airEq", airEq);
-        setRaw (processor, "micDistance", 0.0f);
-        setRaw (processor, "sourceSpeed", speedRaw);
-        setRaw (processor, "acceleration", accelerationRaw);
-        setRaw (processor, "timeToPeak", timeToPeakRaw);
-        processor.prepareToPlay (rate, 512);
-
-        const auto out = render (processor, static_cast<int> ((switchSeconds + 0.05) * rate),
-                                 [] (int) { return 0.5f; });
-        const auto at = [&] (double seconds) { return static_cast<size_t> (seconds * rate); };
-
-        const double levelBefore = std::abs (out.left[at (switchSeconds - 0.008)]);
-        const double levelAfter = std::abs (out.left[at (switchSeconds + 0.02)]);
-        ASSERT_GT (levelBefore, 0.0);
-        ASSERT_GT (std::abs (levelAfter - levelBefore), 0.1 * levelAfter) << "the branches differ in level";
-
-        double largestStep = 0.0, loudest = 0.0;
-        for (size_t i = at (switchSeconds - 0.02); i < at (switchSeconds + 0.02); ++i)
+        for (const float ground : { 0.0f, 1.0f }) // Off, Hard
         {
-            largestStep = std::max (largestStep, std::abs (static_cast<double> (out.left[i]) - out.left[i - 1]));
-            loudest = std::max (loudest, static_cast<double> (std::abs (out.left[i])));
+            SCOPED_TRACE (testing::Message() << "Air EQ " << airEq << ", ground " << ground);
+            MovantaAudioProcessor processor;
+            processor.guiTimeMode = 1; // Loop
+            processor.guiMicType = 0;  // omni
+            setRaw (processor, "airEq", airEq);
+            setRaw (processor, "micDistance", distanceRaw);
+            setRaw (processor, "sourceSpeed", speedRaw);
+            setRaw (processor, "acceleration", accelerationRaw);
+            setRaw (processor, "timeToPeak", timeToPeakRaw);
+            setRaw (processor, "ground", ground);
+            setRaw (processor, "sourceHeight", sourceHeightRaw);
+            setRaw (processor, "micHeight", micHeightRaw);
+            processor.prepareToPlay (rate, 512);
+
+            const auto out = render (processor, static_cast<int> ((imageSwitchSeconds + 0.05) * rate),
+                                     [] (int) { return 0.5f; });
+            const auto at = [&] (double seconds) { return static_cast<size_t> (seconds * rate); };
+
+            const double levelBefore = std::abs (out.left[at (switchSeconds - 0.008)]);
+            const double levelAfter = std::abs (out.left[at (switchSeconds + 0.02)]);
+            ASSERT_GT (levelBefore, 0.0);
+            ASSERT_GT (std::abs (levelAfter - levelBefore), 0.1 * levelAfter) << "the branches differ in level";
+
+            const double largest = std::max (levelBefore, levelAfter);
+            for (const double change : { switchSeconds, imageSwitchSeconds })
+            {
+                double largestStep = 0.0, loudest = 0.0;
+                for (size_t i = at (change - 0.02); i < at (change + 0.02); ++i)
+                {
+                    largestStep = std::max (largestStep,
+                                            std::abs (static_cast<double> (out.left[i]) - out.left[i - 1]));
+                    loudest = std::max (loudest, static_cast<double> (std::abs (out.left[i])));
+                }
+                EXPECT_LT (largestStep, 0.01 * largest) << "around " << change << " s";
+                // An equal-power fade of two branches carrying the same steady input adds up to sqrt 2.
+                if (ground == 0.0f)
+                    EXPECT_LT (loudest, 1.02 * std::sqrt (2.0) * largest);
+            }
         }
-        EXPECT_LT (largestStep, 0.01 * std::max (levelBefore, levelAfter));
-        // An equal-power fade of two branches carrying the same steady input adds up to sqrt 2.
-        EXPECT_LT (loudest, 1.02 * std::sqrt (2.0) * std::max (levelBefore, levelAfter));
-    }
 }
 
 // 500 mph, +2 g, closest approach at 14 s: the source starts 5 km away, so its first sound arrives

@@ -43,21 +43,26 @@ double GroundPath::relativeGain (const Emission& direct, const Settings& setting
 {
     // The same attenuation law over each path, relative to the direct path's gain (which the caller
     // applies after the air's loss). Close to the line at speed the two distances part within
-    // milliseconds, faster than the section is refitted, so the gain follows them on its own: worked
-    // out exactly every 16 samples and carried on in between along its last change, for a sixteenth
-    // of a power per sample. At 500 mph 1 m from the line, the worst case, that stays within 0.03 dB
-    // of the gain worked out for every sample.
+    // milliseconds, faster than the section is refitted, so the gain follows them on its own, for a
+    // sixteenth of a power per sample: every 16 samples it sets out in a straight line for the gain
+    // of the distances 16 samples on, each moved along its change over the last sample. The gain never
+    // steps (where a supersonic branch's fade bends the distances' course it only bends), and at
+    // 500 mph 1 m from the line it stays within 0.03 dB of the gain worked out for every sample.
     constexpr int interval = 16;
     if (gainCountdown == 0)
     {
-        const double exact = relativeDistanceGain (settings.attenuationSlopeDb, direct.distanceMetres,
-                                                   heard.distanceMetres);
-        gainSlope = gainKnown ? (exact - lastExactGain) / interval : 0.0;
-        lastExactGain = exact;
-        gain = exact;
+        const double ahead = gainKnown ? interval : 0.0;
+        const double target = relativeDistanceGain (
+            settings.attenuationSlopeDb, direct.distanceMetres + ahead * (direct.distanceMetres - lastDirectDistance),
+            heard.distanceMetres + ahead * (heard.distanceMetres - lastImageDistance));
+        if (! gainKnown)
+            gain = target;
+        gainSlope = (target - gain) / interval;
         gainKnown = true;
         gainCountdown = interval;
     }
+    lastDirectDistance = direct.distanceMetres;
+    lastImageDistance = heard.distanceMetres;
     const double current = gain;
     gain += gainSlope;
     --gainCountdown;
@@ -122,13 +127,17 @@ float GroundPath::reflection (const Emission& direct, const RingView& ring, doub
     const bool on = settings.groundIndex != 0;
     if (on)
         groundIndex = settings.groundIndex;
-    // The image's delay changes smoothly from sample to sample: its last value moved by its last
-    // change starts the solve next to its root, so one evaluation mostly settles. The seed follows
-    // the image's own branch: a source faster than sound changes the direct path's branch at
-    // another moment, and a seed moved by that jump would change the image's branch early, without
-    // its fade. After a silence the direct path's delay, a few milliseconds off, starts it.
+    // The image's delay changes smoothly from sample to sample: on a pass that stays below the speed
+    // of sound, its last value moved by its last change starts the solve next to its root, so one
+    // evaluation mostly settles. On one that reaches it, the value passed also chooses the branch the
+    // solve follows (the root nearest it), so the last value itself goes in, as on the direct path:
+    // moved along, it would run ahead where the early branch's delay races into its end and take the
+    // late branch before its fade. After a silence the direct path's delay, a few milliseconds off,
+    // starts it.
     const double guess = level == 0.0 ? direct.delaySeconds
-                                      : imageDelaySeconds + (imageDelaySeconds - previousImageDelaySeconds);
+                         : solver.reachesTheSpeedOfSound()
+                             ? imageDelaySeconds
+                             : imageDelaySeconds + (imageDelaySeconds - previousImageDelaySeconds);
     const auto emission = solver.solve (imageMotion, t, guess);
     previousImageDelaySeconds = level == 0.0 ? emission.delaySeconds : imageDelaySeconds;
     imageDelaySeconds = emission.delaySeconds;

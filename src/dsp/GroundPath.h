@@ -89,7 +89,7 @@ private:
     int groundIndex = 0; // the ground heard: the chosen one, or while fading out the last one chosen
     double level = 0.0;
     int gainCountdown = 0;
-    double gain = 1.0, gainSlope = 0.0, lastExactGain = 1.0;
+    double gain = 1.0, gainSlope = 0.0, lastDirectDistance = 0.0, lastImageDistance = 0.0;
     bool gainKnown = false;
 };
 } // namespace movanta::dsp

@@ -115,6 +115,10 @@ public:
         return solveNearTheSpeedOfSound (motion, t, previousDelaySeconds);
     }
 
+    // Whether this pass reaches the speed of sound towards or away from the microphone (else the
+    // fixed point alone solves it, from any start).
+    bool reachesTheSpeedOfSound() const noexcept { return reachesSpeedOfSound; }
+
     // The late branch fading in at the sample solved last, if it is.
     const BranchFade& fade() const noexcept { return branchFade; }
 
