@@ -29,7 +29,8 @@ struct OverheadCase
 
 // Every channel of a pass of a 500 Hz tone starting at `phase` straight overhead, the closest
 // approach 1 m away at 0.5 s, heard at 50 mph over a hard ground.
-std::vector<std::vector<float>> renderOverheadPass (const OverheadCase& overhead, double rate, double phase)
+std::vector<std::vector<float>> renderOverheadPass (const OverheadCase& overhead, double rate, double phase,
+                                                    float micHeightRaw)
 {
     MovantaAudioProcessor processor;
     EXPECT_TRUE (processor.setChannelLayoutOfBus (false, 0, overhead.bus));
@@ -37,9 +38,9 @@ std::vector<std::vector<float>> renderOverheadPass (const OverheadCase& overhead
     processor.guiMicType = overhead.micType;
     setRaw (processor, "micDistance", 0.0f);   // 3.3 ft
     setRaw (processor, "timeToPeak", 0.0125f); // 0.5 s
-    setRaw (processor, "micHeight", 0.0f);     // on the ground
-    setRaw (processor, "sourceHeight", 0.3f);  // 10.8 ft, held to the closest distance above the mic
-    setRaw (processor, "ground", 1.0f);        // Hard
+    setRaw (processor, "micHeight", micHeightRaw);
+    setRaw (processor, "sourceHeight", 0.3f); // 10.8 ft, held to the closest distance above the mic
+    setRaw (processor, "ground", 1.0f);       // Hard
     constexpr int blockSize = 512;
     processor.prepareToPlay (rate, blockSize);
 
@@ -99,13 +100,16 @@ TEST (ProcessorGroundPass, StraightOverheadTheSoundMovesWithoutAClick)
     const auto last = static_cast<size_t> ((arrival + 0.01) * rate);
     // A pan that jumps scales the sample it jumps at: two phases of the tone 90 degrees apart, so
     // that in one of them that sample is at least 0.7 of the amplitude.
+    // The microphone on the ground, where the two paths are one, and 5 ft up, where the reflection
+    // is heard from another point of the line than the direct sound.
     for (const auto& overhead : cases)
-        for (double phase : { 0.0, 0.5 * M_PI })
-        {
-            const auto out = renderOverheadPass (overhead, rate, phase);
-            for (size_t channel = 0; channel < out.size(); ++channel)
-                EXPECT_EQ (firstStepThatStandsOut (out[channel], first, last), last)
-                    << overhead.bus.getDescription() << ", microphone " << overhead.micType << ", channel " << channel
-                    << ", phase " << phase;
-        }
+        for (float micHeightRaw : { 0.0f, 0.368403f })
+            for (double phase : { 0.0, 0.5 * M_PI })
+            {
+                const auto out = renderOverheadPass (overhead, rate, phase, micHeightRaw);
+                for (size_t channel = 0; channel < out.size(); ++channel)
+                    EXPECT_EQ (firstStepThatStandsOut (out[channel], first, last), last)
+                        << overhead.bus.getDescription() << ", microphone " << overhead.micType << ", channel "
+                        << channel << ", phase " << phase << ", mic height raw " << micHeightRaw;
+            }
 }
