@@ -143,3 +143,44 @@ TEST (GroundFilterFit, CarriesTheAirsLossOverTheExtraPath)
     const double flatDb = 20.0 * std::log10 (std::abs (sectionResponse (fitGroundFilter (input).section, f, 48000.0)));
     EXPECT_NEAR (flatDb, reflectionDb, 0.5);
 }
+
+// The reflection coefficient changes continuously with the geometry, so as a source travels the
+// section refitted for one step of its path must respond nearly as the one before it: the
+// refits are faded into each other within 43 ms, and a section that jumped to another shape would
+// make the comb's notches and the ground effect's dip leap in that time. Over each ground, with
+// the default heights, the range grows by 1 % per step from 3 m to 3 km; at every frequency the
+// response may change by no more than the coefficient it is fitted to changes, plus 0.2 (a fifth
+// of a full reflection: where the direct sound and the reflection nearly cancel, as they do over a
+// soft ground far away, that moves the sum by 10 dB and more).
+TEST (GroundFilterFit, NeighbouringGeometriesGetNeighbouringSections)
+{
+    constexpr double rate = 48000.0, hs = 0.4877, hr = 1.524;
+    for (int ground = 1; ground < groundChoiceCount; ++ground)
+    {
+        double worstExcess = 0.0, worstRange = 0.0, worstFrequency = 0.0;
+        auto before = passInput (ground, hs, hr, 3.0, rate);
+        auto fitBefore = fitGroundFilter (before).section;
+        for (double range = 3.03; range < 3000.0; range *= 1.01)
+        {
+            const auto input = passInput (ground, hs, hr, range, rate);
+            const auto fit = fitGroundFilter (input).section;
+            for (double f = 50.0; f < 5000.0; f *= 1.05)
+            {
+                const double fitChange = std::abs (sectionResponse (fit, f, rate)
+                                                   - sectionResponse (fitBefore, f, rate));
+                const double targetChange = std::abs (groundFitTarget (input, f) - groundFitTarget (before, f));
+                if (fitChange - targetChange > worstExcess)
+                {
+                    worstExcess = fitChange - targetChange;
+                    worstRange = range;
+                    worstFrequency = f;
+                }
+            }
+            before = input;
+            fitBefore = fit;
+        }
+        EXPECT_LT (worstExcess, 0.2) << "ground " << ground << ": the section's response changes by " << worstExcess
+                                     << " more than the coefficient at " << worstFrequency << " Hz, " << worstRange
+                                     << " m";
+    }
+}
