@@ -121,7 +121,12 @@ float MovantaAudioProcessor::renderMultichannel (float filtered, const float* re
         write (direct);
         return loudest;
     }
-    const auto below = ambisonicWeights (azimuth, groundPath.reflectionElevation());
+    // The reflection from where its own emission lies: over a line straight above the microphone
+    // the azimuth turns where each sound's emission point passes, and the reflection's passes later.
+    const auto below = ambisonicWeights (
+        ambisonicAzimuth (sourceAngle (groundPath.imageEmission().positionMetres, horizontalOffset,
+                                       block.rotationRadians, block.directionFlipped)),
+        groundPath.reflectionElevation());
     const double reflectedSignal = gain * *reflected;
     AmbisonicWeights sum {};
     for (size_t c = 0; c < sum.size(); ++c)

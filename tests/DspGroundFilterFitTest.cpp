@@ -68,7 +68,9 @@ TEST (GroundFilterFit, FollowsTheReflectionOverGroundsAndGeometries)
     // its median and 90th percentile, and the worst case of each ground. A second-order section
     // cannot follow every turn of the ground wave (a soft ground at grazing angles far away, with the
     // ground and microphone on the ground, turns the phase within an octave or two); the bounds below
-    // hold what the fit does now, so a worse fit fails.
+    // hold what the fit does now (median 0.095, 90 % 0.31, worst 0.96), so a worse fit fails. The
+    // median is a little above the 0.085 that picking the best of several fits gave: that picking
+    // leapt between shapes along a pass (the next test), which this fit never does.
     std::vector<double> errors;
     std::array<Worst, groundChoiceCount> worst {};
     for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
@@ -91,12 +93,12 @@ TEST (GroundFilterFit, FollowsTheReflectionOverGroundsAndGeometries)
     for (int ground = 1; ground < groundChoiceCount; ++ground)
         std::printf (" %.3f", worst[static_cast<std::size_t> (ground)].error);
     std::printf ("\n");
-    EXPECT_LT (median, 0.09);
-    EXPECT_LT (ninetieth, 0.37);
+    EXPECT_LT (median, 0.1);
+    EXPECT_LT (ninetieth, 0.33);
     for (int ground = 1; ground < groundChoiceCount; ++ground)
     {
         const auto& w = worst[static_cast<std::size_t> (ground)];
-        EXPECT_LT (w.error, 1.5) << "ground " << ground << ": r2 " << w.at.imagePathMetres << ", sin psi "
+        EXPECT_LT (w.error, 1.0) << "ground " << ground << ": r2 " << w.at.imagePathMetres << ", sin psi "
                                  << w.at.grazingSine << ", rate " << w.at.sampleRate;
     }
 }

@@ -244,7 +244,9 @@ TEST (ProcessorSupersonic, TheChangeOfBranchIsACrossFadeNotACut)
                 EXPECT_LT (largestStep, 0.01 * largest) << "around " << change << " s";
                 // An equal-power fade of two branches carrying the same steady input adds up to sqrt 2.
                 if (ground == 0.0f)
+                {
                     EXPECT_LT (loudest, 1.02 * std::sqrt (2.0) * largest);
+                }
             }
         }
 }

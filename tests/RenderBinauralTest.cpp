@@ -310,7 +310,7 @@ juce::String craftedHead (const juce::String& folder, const char* name, const ch
 TEST_F (RenderBinaural, RefusesAHrtfFileThatIsNoHead)
 {
     juce::File (path ("text.sofa")).replaceWithText ("not a head\n");
-    const auto folder = path ("");
+    const auto scratch = path ("");
     struct Case
     {
         juce::String file;
@@ -319,17 +319,17 @@ TEST_F (RenderBinaural, RefusesAHrtfFileThatIsNoHead)
     const Case cases[] = {
         { path ("text.sofa"), "is not a SOFA file" },
         { path ("missing.sofa"), "is not a SOFA file" },
-        { craftedHead (folder, "nan", "d = f['Data.IR'][...]; d[:, 0, 100] = np.nan; f['Data.IR'][...] = d"),
+        { craftedHead (scratch, "nan", "d = f['Data.IR'][...]; d[:, 0, 100] = np.nan; f['Data.IR'][...] = d"),
           "not a finite number" },
-        { craftedHead (folder, "inf", "d = f['Data.IR'][...]; d[:, 1, 50] = np.inf; f['Data.IR'][...] = d"),
+        { craftedHead (scratch, "inf", "d = f['Data.IR'][...]; d[:, 1, 50] = np.inf; f['Data.IR'][...] = d"),
           "not a finite number" },
-        { craftedHead (folder, "silent", "f['Data.IR'][...] = 0"), "only silent left-ear responses" },
-        { craftedHead (folder, "silent-right", "d = f['Data.IR'][...]; d[:, 1, :] = 0; f['Data.IR'][...] = d"),
+        { craftedHead (scratch, "silent", "f['Data.IR'][...] = 0"), "only silent left-ear responses" },
+        { craftedHead (scratch, "silent-right", "d = f['Data.IR'][...]; d[:, 1, :] = 0; f['Data.IR'][...] = d"),
           "only silent right-ear responses" },
-        { craftedHead (folder, "rate1", "f['Data.SamplingRate'][...] = [1.0]"), "outside the 8 to 384 kHz" },
-        { craftedHead (folder, "rate1e9", "f['Data.SamplingRate'][...] = [1e9]"), "outside the 8 to 384 kHz" },
-        { craftedHead (folder, "rateinf", "f['Data.SamplingRate'][...] = [np.inf]"), "outside the 8 to 384 kHz" },
-        { craftedHead (folder, "delay", "f['Data.Delay'][...] = [[0.0, 20.0]]"), "Data.Delay differs" },
+        { craftedHead (scratch, "rate1", "f['Data.SamplingRate'][...] = [1.0]"), "outside the 8 to 384 kHz" },
+        { craftedHead (scratch, "rate1e9", "f['Data.SamplingRate'][...] = [1e9]"), "outside the 8 to 384 kHz" },
+        { craftedHead (scratch, "rateinf", "f['Data.SamplingRate'][...] = [np.inf]"), "outside the 8 to 384 kHz" },
+        { craftedHead (scratch, "delay", "f['Data.Delay'][...] = [[0.0, 20.0]]"), "Data.Delay differs" },
     };
     for (const auto& c : cases)
     {

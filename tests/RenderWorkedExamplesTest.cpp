@@ -207,14 +207,22 @@ TEST_F (RenderWorkedExamples, TheGuidesFiguresAreWhatTheRendererMakes)
 
         EXPECT_NEAR (startAlongLine / metresPerFoot, example.startFeet, 0.5);
         if (! std::isnan (example.arrivalSeconds))
+        {
             EXPECT_NEAR (arrival, example.arrivalSeconds, example.arrivalTolerance);
+        }
         EXPECT_NEAR (pitchIn, example.pitchInSemitones, example.pitchTolerance);
         EXPECT_NEAR (pitchOut, example.pitchOutSemitones, example.pitchTolerance);
         if (example.peakLevelDb)
+        {
             EXPECT_NEAR (peakLevel, *example.peakLevelDb, 0.05 + 0.02); // the guide's digit and the window
+        }
         if (example.swellDb)
+        {
             EXPECT_NEAR (peakLevel - startLevel, *example.swellDb, 0.5);
+        }
         if (example.loudestAfterPeakSeconds)
+        {
             EXPECT_NEAR (loudestSeconds - example.closestSeconds, *example.loudestAfterPeakSeconds, 0.05);
+        }
     }
 }

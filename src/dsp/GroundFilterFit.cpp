@@ -15,8 +15,10 @@ namespace
 constexpr int rows = 2 * groundFitPoints; // real and imaginary part of each point's equation
 constexpr int mostUnknowns = 5;           // b0 b1 b2 a1 a2
 constexpr int iterations = 3;
-constexpr double largestPoleRadius = 0.99999;
-constexpr double mirroredPoleRadius = 0.9999;
+// No resonance narrower than this: a pole pair nearer the unit circle would ring between the grid's
+// points (the ground wave far over a soft ground tempts the iteration there, up to 11 times the
+// target between two points).
+constexpr double narrowestBandwidthHz = 40.0;
 
 using Column = std::array<double, rows>;
 using Grid = std::array<std::complex<double>, groundFitPoints>;
@@ -71,22 +73,23 @@ bool solveLeastSquares (std::array<Column, mostUnknowns>& a, Column& b, int unkn
     return true;
 }
 
-// Moves any pole outside the largest radius to its mirror image inside the unit circle (1 / conj p):
-// the magnitude response keeps its shape, and the numerator's refit takes up the phase.
-void mirrorPolesInside (Biquad& s) noexcept
+// Moves any pole beyond `largest` radius inside: a pole outside the unit circle to its mirror image
+// (1 / conj p), where the magnitude response keeps its shape and the numerator's refit takes up the
+// phase, and any pole left beyond `largest` onto it. The poles move continuously with the
+// coefficients, so neighbouring fits keep neighbouring sections.
+void mirrorPolesInside (Biquad& s, double largest) noexcept
 {
-    const auto inside = [] (double pole) {
+    const auto inside = [largest] (double pole) {
         const double magnitude = std::abs (pole);
-        return magnitude < largestPoleRadius ? pole
-                                             : std::copysign (std::min (1.0 / magnitude, mirroredPoleRadius), pole);
+        return magnitude <= largest ? pole : std::copysign (std::min (1.0 / magnitude, largest), pole);
     };
     const double discriminant = s.a1 * s.a1 - 4.0 * s.a2;
     if (discriminant < 0.0)
     {
         const double magnitude = std::sqrt (s.a2);
-        if (magnitude < largestPoleRadius)
+        if (magnitude <= largest)
             return;
-        const double mirrored = std::min (1.0 / magnitude, mirroredPoleRadius);
+        const double mirrored = std::min (1.0 / magnitude, largest);
         s.a1 *= mirrored / magnitude;
         s.a2 = mirrored * mirrored;
         return;
@@ -118,41 +121,45 @@ double worstError (const Biquad& s, const Grid& delays, const Grid& targets) noe
 }
 
 // With the denominator fixed, the numerator that fits best: a linear least-squares problem.
-void refitNumerator (int order, const Grid& delays, const Grid& targets, Biquad& section) noexcept
+void refitNumerator (const Grid& delays, const Grid& targets, Biquad& section) noexcept
 {
     std::array<Column, mostUnknowns> a {};
     Column b {};
     for (std::size_t k = 0; k < groundFitPoints; ++k)
     {
         const auto z1 = delays[k];
-        const auto inverseDenominator = quotient (1.0, 1.0 + section.a1 * z1 + section.a2 * z1 * z1);
-        std::complex<double> power = inverseDenominator;
-        for (int j = 0; j <= order; ++j)
+        std::complex<double> power = quotient (1.0, 1.0 + section.a1 * z1 + section.a2 * z1 * z1);
+        for (std::size_t j = 0; j < 3; ++j)
         {
-            a[static_cast<std::size_t> (j)][2 * k] = power.real();
-            a[static_cast<std::size_t> (j)][2 * k + 1] = power.imag();
+            a[j][2 * k] = power.real();
+            a[j][2 * k + 1] = power.imag();
             power *= z1;
         }
         b[2 * k] = targets[k].real();
         b[2 * k + 1] = targets[k].imag();
     }
     std::array<double, mostUnknowns> x {};
-    if (! solveLeastSquares (a, b, order + 1, x))
+    if (! solveLeastSquares (a, b, 3, x))
         return;
     section.b0 = x[0];
     section.b1 = x[1];
-    section.b2 = order == 2 ? x[2] : 0.0;
+    section.b2 = x[2];
 }
 
-// Steiglitz-McBride for one order (1 or 2); improves `best` where it finds a better stable section.
-void fitOrder (int order, const Grid& delays, const Grid& targets, GroundFit& best) noexcept
+// The Steiglitz-McBride iteration for a second-order section from even weights, and its last
+// section. Every step (least squares, the poles held inside, the numerator's refit) moves
+// continuously with the target, so the section does too as a source travels: picking the best of
+// several fits instead leaps between shapes that miss the target about equally (as over a soft
+// ground far away, where no second-order section follows the ground wave below 100 Hz), and the
+// interference it shapes leaps with them. Returns false where a step has no solution.
+bool steiglitzMcBride (const Grid& delays, const Grid& targets, double largestPoleRadius, Biquad& section) noexcept
 {
-    const int unknowns = 2 * order + 1;
+    constexpr int unknowns = 5;
     std::array<double, groundFitPoints> weights {};
     weights.fill (1.0);
     for (int iteration = 0; iteration < iterations; ++iteration)
     {
-        // B(z) - T A(z) = 0 with A = 1 + a1 z^-1 + ...: b_k z^-k - T a_k z^-k = T.
+        // B(z) - T A(z) = 0 with A = 1 + a1 z^-1 + a2 z^-2: b_k z^-k - T a_k z^-k = T.
         std::array<Column, mostUnknowns> a {};
         Column b {};
         for (std::size_t k = 0; k < groundFitPoints; ++k)
@@ -160,15 +167,15 @@ void fitOrder (int order, const Grid& delays, const Grid& targets, GroundFit& be
             const double weight = weights[k];
             const auto target = targets[k];
             std::complex<double> power = 1.0;
-            for (int j = 0; j <= order; ++j)
+            for (std::size_t j = 0; j < 3; ++j)
             {
-                a[static_cast<std::size_t> (j)][2 * k] = weight * power.real();
-                a[static_cast<std::size_t> (j)][2 * k + 1] = weight * power.imag();
+                a[j][2 * k] = weight * power.real();
+                a[j][2 * k + 1] = weight * power.imag();
                 if (j > 0)
                 {
                     const auto term = -weight * target * power;
-                    a[static_cast<std::size_t> (order + j)][2 * k] = term.real();
-                    a[static_cast<std::size_t> (order + j)][2 * k + 1] = term.imag();
+                    a[2 + j][2 * k] = term.real();
+                    a[2 + j][2 * k + 1] = term.imag();
                 }
                 power *= delays[k];
             }
@@ -178,26 +185,17 @@ void fitOrder (int order, const Grid& delays, const Grid& targets, GroundFit& be
 
         std::array<double, mostUnknowns> x {};
         if (! solveLeastSquares (a, b, unknowns, x))
-            return;
-        Biquad section;
-        section.b0 = x[0];
-        section.b1 = x[1];
-        section.b2 = order == 2 ? x[2] : 0.0;
-        section.a1 = x[static_cast<std::size_t> (order + 1)];
-        section.a2 = order == 2 ? x[4] : 0.0;
-
-        mirrorPolesInside (section);
-        refitNumerator (order, delays, targets, section);
-        const double error = worstError (section, delays, targets);
-        if (error < best.worstGridError)
-            best = { section, error };
+            return false;
+        section = Biquad { x[0], x[1], x[2], x[3], x[4] };
+        mirrorPolesInside (section, largestPoleRadius);
+        refitNumerator (delays, targets, section);
         for (std::size_t k = 0; k < groundFitPoints; ++k)
         {
             const auto z1 = delays[k];
-            const double denominator = std::abs (1.0 + section.a1 * z1 + section.a2 * z1 * z1);
-            weights[k] = 1.0 / std::max (denominator, 1e-3);
+            weights[k] = 1.0 / std::max (std::abs (1.0 + section.a1 * z1 + section.a2 * z1 * z1), 1e-3);
         }
     }
+    return true;
 }
 
 std::complex<double> targetWithAir (const GroundFitInput& input, const AirState& air, double frequencyHz) noexcept
@@ -244,12 +242,13 @@ GroundFit fitGroundFilter (const GroundFitInput& input, const GroundFitGrid& gri
         meanReal += targets[k].real() / groundFitPoints;
     }
 
-    GroundFit best;
-    best.section.b0 = meanReal;
-    best.worstGridError = worstError (best.section, grid.unitDelays, targets);
-    fitOrder (1, grid.unitDelays, targets, best);
-    fitOrder (2, grid.unitDelays, targets, best);
-    return best;
+    // A target no section solves for (all but impossible) keeps its mean, a flat reflection.
+    GroundFit fit;
+    const double largestPoleRadius = std::exp (-pi * narrowestBandwidthHz / grid.sampleRate);
+    if (! steiglitzMcBride (grid.unitDelays, targets, largestPoleRadius, fit.section))
+        fit.section = Biquad { meanReal };
+    fit.worstGridError = worstError (fit.section, grid.unitDelays, targets);
+    return fit;
 }
 
 GroundFit fitGroundFilter (const GroundFitInput& input) noexcept

@@ -10,9 +10,10 @@
 // spaced evenly in octaves from 20 Hz to 20 kHz (or 0.45 x the sample rate, if lower), and a
 // section is matched to it in the complex plane, magnitude and phase together, by the
 // Steiglitz-McBride iteration: a linear least-squares fit of the numerator and denominator,
-// repeated with the previous denominator as weight. First- and second-order fits and a constant
-// compete, and the one with the smallest worst error on the grid that keeps its poles inside the
-// unit circle wins. Bounded work, no allocation: the audio thread refits while the source moves.
+// repeated with the previous denominator as weight, its poles held inside the unit circle and no
+// resonance narrower than 40 Hz. The section moves continuously with the target, so refits along a
+// pass never leap between shapes. Bounded work, no allocation: the audio thread refits while the
+// source moves.
 namespace movanta::dsp
 {
 inline constexpr int groundFitPoints = 24;

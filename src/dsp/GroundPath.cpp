@@ -13,13 +13,16 @@ namespace movanta::dsp
 void GroundPath::prepare (double newSampleRate) noexcept
 {
     // A refit every 85 ms (the air absorption's 4096 samples at 48 kHz), 21 ms to settle and 43 ms
-    // to fade: the reflection changes as smoothly as the air's loss, and between fits the fade
-    // interpolates; the delays, which make the notches, are solved for every sample.
+    // to fade, at every rate: the reflection changes as smoothly as the air's loss, and between fits
+    // the fade interpolates; the delays, which make the notches, are solved for every sample. (Counted
+    // in the same number of samples at every rate, 8 kHz would hear a change of ground 0.5 s late.)
     sampleRate = newSampleRate;
-    const int scale = std::max (1, static_cast<int> (std::lround (newSampleRate / 48000.0)));
-    refitInterval = 4096 * scale;
-    settleSamples = 1024 * scale;
-    fadeSamples = 2048 * scale;
+    const auto samplesOf = [newSampleRate] (double samplesAt48kHz) {
+        return std::max (1, static_cast<int> (std::lround (samplesAt48kHz * newSampleRate / 48000.0)));
+    };
+    refitInterval = samplesOf (4096.0);
+    settleSamples = samplesOf (1024.0);
+    fadeSamples = samplesOf (2048.0);
     // The reflection fades in or out over 20 ms.
     levelStep = 1.0 / (0.02 * newSampleRate);
     fitGrid = groundFitGrid (newSampleRate);

@@ -99,15 +99,15 @@ private:
         if (characters.empty())
         {
             juce::String candidates;
-            for (juce::juce_wchar c = 33; c < 127; ++c)
-                candidates << juce::String::charToString (c);
-            for (const juce::juce_wchar c : { 0x00B0, 0x00B5, 0x2212, 0x2190, 0x2192, 0x00D7 })
-                candidates << juce::String::charToString (c);
-            for (auto c : candidates)
+            for (juce::juce_wchar ch = 33; ch < 127; ++ch)
+                candidates << juce::String::charToString (ch);
+            for (const juce::juce_wchar ch : { 0x00B0, 0x00B5, 0x2212, 0x2190, 0x2192, 0x00D7 })
+                candidates << juce::String::charToString (ch);
+            for (auto ch : candidates)
             {
-                const auto glyphs = glyphsOf (font, juce::String::charToString (c));
+                const auto glyphs = glyphsOf (font, juce::String::charToString (ch));
                 if (glyphs.size() == 1 && characters.count (glyphs[0]) == 0)
-                    characters[glyphs[0]] = c;
+                    characters[glyphs[0]] = ch;
             }
         }
         const auto found = characters.find (glyphNumber);

@@ -15,9 +15,9 @@ namespace movanta::test
 {
 struct UnitSpellings
 {
-    const char* number;                     // the value, written in this unit
-    std::vector<const char*> spellings;     // ways to write the unit after the number
-    std::vector<const char*> hostSpellings; // further ways that a host's field reads
+    const char* number;                        // the value, written in this unit
+    std::vector<const char*> spellings;        // ways to write the unit after the number
+    std::vector<const char*> hostSpellings {}; // further ways that a host's field reads
 };
 
 struct SpelledQuantity
