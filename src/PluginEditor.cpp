@@ -234,12 +234,13 @@ void MovantaAudioProcessorEditor::openGroundControls()
 {
     // The window owns the call-out and its controls, so closing the window (which a host may do at
     // any moment) takes them with it before the processor their attachments hold can go. Modal, so
-    // that a click elsewhere or Escape closes it as a call-out does.
+    // that a click elsewhere or Escape closes it as a call-out does; it takes the keyboard focus
+    // only where the window is on screen, since nothing off screen can hold it.
     groundCallout.reset();
     groundControls = std::make_unique<GroundControls> (processorRef);
     groundCallout = std::make_unique<juce::CallOutBox> (
         *groundControls, getLocalArea (&groundButton, groundButton.getLocalBounds()), this);
-    groundCallout->enterModalState (true, nullptr, false);
+    groundCallout->enterModalState (isShowing(), nullptr, false);
 }
 
 //==============================================================================
