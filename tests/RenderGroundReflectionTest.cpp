@@ -257,3 +257,31 @@ TEST_F (RenderGroundReflection, EachBinauralEarHearsTheTwoRayComb)
         }
     }
 }
+
+TEST_F (RenderGroundReflection, AToneThatNeverPausesIsOnePassWhereTheGroundCancelsIt)
+{
+    // Signal mode starts a new pass only after a second of silence. A steady 1 kHz tone at -40 dBFS,
+    // source and microphone on the ground 400 ft apart: over Off one pass. Over a soft ground the
+    // reflection cancels most of the tone (the documented ground effect) but the input never pauses,
+    // so the file must still hold one pass, as it does over Off; a restart would jump the source back
+    // to its start in the middle of the sound.
+    for (const char* ground : { "off", "snow", "grass" })
+    {
+        SCOPED_TRACE (ground);
+        const juce::String labels = path ((juce::String ("tone-") + ground + ".csv").toRawUTF8());
+        const auto run =
+            runRender ({ "--source",        "sine",
+                         "--frequency",     "1000",
+                         "--level",         "-40",
+                         "--source-height", "0",
+                         "--mic-height",    "0",
+                         "--mic-distance",  "400ft",
+                         "--mic",           "omni",
+                         "--ground",        ground,
+                         "--labels",        labels,
+                         "--output",        path ((juce::String ("tone-") + ground + ".wav").toRawUTF8()) },
+                       true);
+        ASSERT_EQ (run.exitCode, 0) << run.captured;
+        EXPECT_EQ (readCsvRecords (juce::File (labels)).at (0).at ("pass_count").getIntValue(), 1);
+    }
+}
