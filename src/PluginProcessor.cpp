@@ -714,6 +714,7 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const bool apart = grounded && ambisonicBus;
         if (grounded)
             reflected = groundPath.reflection (heard, ring, motionTime, block.ground);
+        const float direct = delayed;
         if (grounded && ! apart)
             delayed += reflected;
         if (apart)
@@ -756,7 +757,10 @@ void MovantaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         if (block.timeMode == 0)
         {
             // Signal mode re-arms after a second of silence past the closest approach, so the
-            // next sound starts a new pass.
+            // next sound starts a new pass. Over a ground the direct sound counts too: its
+            // reflection can cancel it at the microphone while the source still sounds.
+            if (grounded)
+                loudest = std::max (loudest, static_cast<float> (std::abs (gain * direct)));
             if (loudest >= 0.0001f)
                 silenceTime = 0.0;
             else if (motionTime > quietCountStart)
