@@ -65,15 +65,16 @@ bool polesInside (const Biquad& s)
 TEST (GroundFilterFit, FollowsTheReflectionOverGroundsAndGeometries)
 {
     // The largest complex error between grid points, in units of a full reflection, over the sweep:
-    // its median and 90th percentile, and the worst case of each ground. A second-order section
-    // cannot follow every turn of the ground wave (a soft ground at grazing angles far away, with the
-    // ground and microphone on the ground, turns the phase within an octave or two); the bounds below
-    // hold what the fit does now (median 0.095, 90 % 0.31, worst 0.96), so a worse fit fails. The
-    // median is a little above the 0.085 that picking the best of several fits gave: that picking
-    // leapt between shapes along a pass (the next test), which this fit never does.
-    std::vector<double> errors;
+    // at each rate its median and 90th percentile, and the worst case of each ground. A second-order
+    // section cannot follow every turn of the ground wave (a soft ground at grazing angles far away,
+    // with the ground and microphone on the ground, turns the phase within an octave or two); the
+    // bounds below hold what the fit does now (median 0.08 to 0.11, 90 % 0.26, worst 0.67 at every
+    // rate), so a worse fit fails, at any one rate too: fitted at 192 kHz itself instead of carried
+    // there from 48 kHz, the section's 90th percentile was 0.44.
     std::array<Worst, groundChoiceCount> worst {};
     for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        std::vector<double> errors;
         for (int ground = 1; ground < groundChoiceCount; ++ground)
             for (const double hs : { 0.0, 0.5, 2.0, 10.0, 120.0 })
                 for (const double hr : { 0.0, 1.5, 5.0, 30.0 })
@@ -87,18 +88,20 @@ TEST (GroundFilterFit, FollowsTheReflectionOverGroundsAndGeometries)
                         if (error > worst[static_cast<std::size_t> (ground)].error)
                             worst[static_cast<std::size_t> (ground)] = { error, input };
                     }
-    std::sort (errors.begin(), errors.end());
-    const double median = errors[errors.size() / 2], ninetieth = errors[errors.size() * 9 / 10];
-    std::printf ("complex error: median %.3f, 90%% %.3f; worst per ground:", median, ninetieth);
+        std::sort (errors.begin(), errors.end());
+        const double median = errors[errors.size() / 2], ninetieth = errors[errors.size() * 9 / 10];
+        std::printf ("%.0f Hz: complex error median %.3f, 90%% %.3f\n", rate, median, ninetieth);
+        EXPECT_LT (median, 0.12) << rate;
+        EXPECT_LT (ninetieth, 0.28) << rate;
+    }
+    std::printf ("worst per ground:");
     for (int ground = 1; ground < groundChoiceCount; ++ground)
         std::printf (" %.3f", worst[static_cast<std::size_t> (ground)].error);
     std::printf ("\n");
-    EXPECT_LT (median, 0.1);
-    EXPECT_LT (ninetieth, 0.33);
     for (int ground = 1; ground < groundChoiceCount; ++ground)
     {
         const auto& w = worst[static_cast<std::size_t> (ground)];
-        EXPECT_LT (w.error, 1.0) << "ground " << ground << ": r2 " << w.at.imagePathMetres << ", sin psi "
+        EXPECT_LT (w.error, 0.7) << "ground " << ground << ": r2 " << w.at.imagePathMetres << ", sin psi "
                                  << w.at.grazingSine << ", rate " << w.at.sampleRate;
     }
 }

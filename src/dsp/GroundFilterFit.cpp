@@ -19,6 +19,7 @@ constexpr int iterations = 3;
 // points (the ground wave far over a soft ground tempts the iteration there, up to 11 times the
 // target between two points).
 constexpr double narrowestBandwidthHz = 40.0;
+constexpr double highestFitRate = 48000.0;
 
 using Column = std::array<double, rows>;
 using Grid = std::array<std::complex<double>, groundFitPoints>;
@@ -146,6 +147,23 @@ void refitNumerator (const Grid& delays, const Grid& targets, Biquad& section) n
     section.b2 = x[2];
 }
 
+// A section designed at one rate, carried to `ratio` times that rate through the analog section
+// both rates' bilinear transforms share: z^-1 of the old rate becomes (w - alpha) / (1 - alpha w) in
+// the new rate's w = z^-1, alpha = (ratio - 1) / (ratio + 1), an all-pass substitution that keeps
+// poles inside the unit circle.
+Biquad atRate (const Biquad& s, double ratio) noexcept
+{
+    const double alpha = (ratio - 1.0) / (ratio + 1.0), alpha2 = alpha * alpha;
+    const auto carried = [alpha, alpha2] (double c0, double c1, double c2) {
+        return std::array<double, 3> { c0 - alpha * c1 + alpha2 * c2,
+                                       -2.0 * alpha * c0 + (1.0 + alpha2) * c1 - 2.0 * alpha * c2,
+                                       alpha2 * c0 - alpha * c1 + c2 };
+    };
+    const auto b = carried (s.b0, s.b1, s.b2);
+    const auto a = carried (1.0, s.a1, s.a2);
+    return Biquad { b[0] / a[0], b[1] / a[0], b[2] / a[0], a[1] / a[0], a[2] / a[0] };
+}
+
 // The Steiglitz-McBride iteration for a second-order section from even weights, and its last
 // section. Every step (least squares, the poles held inside, the numerator's refit) moves
 // continuously with the target, so the section does too as a source travels: picking the best of
@@ -223,10 +241,17 @@ GroundFitGrid groundFitGrid (double sampleRate) noexcept
 {
     GroundFitGrid grid;
     grid.sampleRate = sampleRate;
+    grid.fitRate = std::min (sampleRate, highestFitRate);
     for (std::size_t k = 0; k < groundFitPoints; ++k)
     {
-        grid.frequenciesHz[k] = groundFitFrequency (static_cast<int> (k), sampleRate);
-        grid.unitDelays[k] = std::polar (1.0, -2.0 * pi * grid.frequenciesHz[k] / sampleRate);
+        const double fitHz = groundFitFrequency (static_cast<int> (k), grid.fitRate);
+        grid.unitDelays[k] = std::polar (1.0, -2.0 * pi * fitHz / grid.fitRate);
+        // The bilinear transform's frequency at the fit's rate, 2 fs tan(pi f / fs), met again at
+        // the session's rate.
+        grid.frequenciesHz[k] = grid.fitRate == sampleRate ? fitHz
+                                                           : sampleRate / pi
+                                                                 * std::atan (grid.fitRate / sampleRate
+                                                                              * std::tan (pi * fitHz / grid.fitRate));
     }
     return grid;
 }
@@ -244,10 +269,12 @@ GroundFit fitGroundFilter (const GroundFitInput& input, const GroundFitGrid& gri
 
     // A target no section solves for (all but impossible) keeps its mean, a flat reflection.
     GroundFit fit;
-    const double largestPoleRadius = std::exp (-pi * narrowestBandwidthHz / grid.sampleRate);
+    const double largestPoleRadius = std::exp (-pi * narrowestBandwidthHz / grid.fitRate);
     if (! steiglitzMcBride (grid.unitDelays, targets, largestPoleRadius, fit.section))
         fit.section = Biquad { meanReal };
     fit.worstGridError = worstError (fit.section, grid.unitDelays, targets);
+    if (grid.fitRate != grid.sampleRate)
+        fit.section = atRate (fit.section, grid.sampleRate / grid.fitRate);
     return fit;
 }
 

@@ -39,11 +39,16 @@ struct GroundFit
 // The frequency of grid point `index` (0 .. groundFitPoints - 1) at a sample rate.
 double groundFitFrequency (int index, double sampleRate) noexcept;
 
-// The grid at one sample rate: its frequencies and their unit delays exp(-i omega), worked out once
-// (outside the audio thread) for every fit at that rate.
+// The grid at one sample rate, worked out once (outside the audio thread) for every fit at that
+// rate. Above 48 kHz the section is fitted as a 48 kHz one and carried to the session's rate by the
+// bilinear transform's change of rate: at high rates the audible band is a short arc near z = 1,
+// where the iteration fits far worse (a 90th-percentile error of 0.44 at 192 kHz against 0.26). The
+// unit delays exp(-i omega) are the fit's, at `fitRate`; the frequencies are where the carried
+// section answers as the fitted one does at those delays.
 struct GroundFitGrid
 {
     double sampleRate = 0.0;
+    double fitRate = 0.0;
     std::array<double, groundFitPoints> frequenciesHz {};
     std::array<std::complex<double>, groundFitPoints> unitDelays {};
 };
