@@ -452,7 +452,8 @@ TEST_F (RenderBatch, AnInterruptedTableLabelsEveryFileItFinishedAndNoOther)
         labelled.add (juce::File (juce::JSON::parse (line)["output"].toString()).getFileName());
     files.sort (false);
     labelled.sort (false);
-    EXPECT_GE (files.size(), 20);
+    // Row 20 is finished; with two jobs the other thread may still be on an earlier row.
+    EXPECT_GE (files.size(), 19);
     EXPECT_TRUE (render.errors().contains ("the labels of the " + juce::String (files.size()) + " rows finished"))
         << render.errors();
     juce::StringArray unlabelled, withoutFile;
